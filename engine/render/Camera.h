@@ -1,0 +1,56 @@
+#pragma once
+// Cameras: what part of the scene the screen shows, and conversions between the screen
+// (pixels, origin bottom left), the viewport (0..1) and the scene.
+#include "engine/math.h"
+#include "engine/scene/Fields.h"
+
+namespace engine {
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+std::span<const char* const> enumNames(CameraClearFlags);
+
+class Camera : public Behaviour<Camera> {
+public:
+    static constexpr const char* kTypeName = "Camera";
+
+    bool orthographic = true;
+    float orthographicSize = 5;
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    float depth = 0;
+    int cullingMask = -1;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+    Rect rect{0, 0, 1, 1};  // viewport rectangle
+
+    template <class V>
+    void fields(V& v) {
+        v("orthographic", orthographic);
+        v("orthographicSize", orthographicSize);
+        v("fieldOfView", fieldOfView);
+        v("nearClipPlane", nearClipPlane);
+        v("farClipPlane", farClipPlane);
+        v("depth", depth);
+        v("cullingMask", cullingMask);
+        v("clearFlags", clearFlags);
+        v("backgroundColor", backgroundColor);
+        v("rect", rect);
+    }
+
+    // The enabled camera tagged "MainCamera" (the first found), or nullptr.
+    static Camera* main();
+
+    float aspect() const;
+    float pixelWidth() const;
+    float pixelHeight() const;
+
+    Vec3 worldToViewportPoint(Vec3 p) const;
+    Vec3 viewportToWorldPoint(Vec3 v) const;  // v.z: distance in front of the camera
+    Vec3 worldToScreenPoint(Vec3 p) const;
+    Vec3 screenToWorldPoint(Vec3 s) const;
+    Vec3 screenToViewportPoint(Vec3 s) const;
+    Vec3 viewportToScreenPoint(Vec3 v) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// Behaviour components. The World calls the hooks below; each says when it runs.
+// A component overrides only the hooks its behaviour needs.
+//
+// Fields that scenes set and clones copy are listed once, in a member template:
+//   template <class V> void fields(V& v) { v("numFilas", numFilas); v("CellTemplate", CellTemplate); }
+// Derive from Behaviour<T> to get cloning and field visiting from that list.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Object.h"
+#include "engine/scene/Ref.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+
+class FieldLoader;
+class RefRemapper;
+
+class Component {
+public:
+    Component() = default;
+    // A copy (for cloning) takes the fields and the enabled flag, never the runtime state.
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    // Once, when the component is created on an active object, or when its object is first
+    // activated. Register statics here; other components may not have been created yet.
+    virtual void awake() {}
+    // Each time the component becomes enabled on an object active in the hierarchy.
+    virtual void onEnable() {}
+    // Once, at the start of the first frame after creation in which it is enabled.
+    virtual void start() {}
+    // Every frame, in creation order, while enabled.
+    virtual void update() {}
+    // Every frame after routines and scheduled calls, while enabled.
+    virtual void lateUpdate() {}
+    // At each fixed physics step, while enabled.
+    virtual void fixedUpdate() {}
+    // When it stops being enabled (component disabled, object deactivated or destroyed).
+    virtual void onDisable() {}
+    // Once, when the object or component is removed at the end of the frame.
+    virtual void onDestroy() {}
+
+    virtual std::string_view typeName() const = 0;
+    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual void loadFields(FieldLoader&) {}
+    virtual void remapRefs(RefRemapper&) {}
+
+    Object& gameObject() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    Handle handle() const { return handle_; }
+    World& world() const { return object_->world(); }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool isActiveAndEnabled() const { return enabledCalled_; }
+    bool started() const { return started_; }
+
+    // Routines owned by this component: they stop when its object is deactivated or destroyed.
+    // The routine's first step runs inside this call.
+    void startRoutine(Routine r) { startRoutine(std::string(), std::move(r)); }
+    void startRoutine(std::string name, Routine r);
+    void stopRoutine(std::string_view name);
+    void stopAllRoutines();
+    bool isRoutineRunning(std::string_view name) const;
+
+    // Scheduled calls: run once after a delay in game seconds, cancellable by name.
+    void invoke(std::string name, double delaySeconds, std::function<void()> call);
+    void cancelInvoke(std::string_view name);
+    void cancelInvoke();
+    bool isInvoking(std::string_view name) const;
+
+private:
+    friend class World;
+    friend class Object;
+    Object* object_ = nullptr;
+    Handle handle_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;   // onEnable ran and onDisable has not yet
+    bool destroyPending_ = false;
+    bool inOrder_ = false;         // listed in the world's per-frame order
+};
+
+// Gives a component its type name, its clone and its field visits from one `fields` list.
+template <class Derived>
+class Behaviour : public Component {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    std::string_view typeName() const override { return Derived::kTypeName; }
+    void loadFields(FieldLoader& v) override;
+    void remapRefs(RefRemapper& v) override;
+    template <class V>
+    void fields(V&) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#pragma once
+// Scene objects and their transforms. Objects belong to the World; everything else holds
+// them by Ref<Object>. A raw pointer obtained from a Ref is valid for the current call only.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/scene/Ref.h"
+
+namespace engine {
+
+class World;
+class Component;
+
+class Transform {
+public:
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1, 1, 1};
+
+    Object& object() const { return *owner_; }
+    Transform* parent() const;
+    Object* parentObject() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& child(int i) const;
+    const std::vector<Object*>& childObjects() const { return children_; }
+    // A descendant by a '/'-separated path of names, or nullptr.
+    Transform* find(std::string_view path) const;
+
+    // Re-parents; with worldPositionStays the object keeps its place, rotation and scale in the scene.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const;  // degrees
+    void setLocalEulerAngles(Vec3 deg) { localRotation = Quat::euler(deg.x, deg.y, deg.z); }
+
+    void translate(Vec3 d) { setPosition(position() + d); }  // in scene space
+    void rotate(Vec3 eulerDeg) { localRotation = localRotation * Quat::euler(eulerDeg.x, eulerDeg.y, eulerDeg.z); }
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+private:
+    friend class Object;
+    friend class World;
+    Object* owner_ = nullptr;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+};
+
+class Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object();
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World& world() const { return *world_; }
+    Handle handle() const { return handle_; }
+    Ref<Object> ref() { return Ref<Object>(this); }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool compareTag(std::string_view t) const { return tag == t; }
+    bool isTemplate() const { return template_; }
+    bool destroyPending() const { return destroyPending_; }
+    int sceneId() const { return sceneId_; }
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attachComponent(std::move(c));
+        return raw;
+    }
+    void attachComponent(std::unique_ptr<Component> c);
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !template_) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (Object* ch : transform_.children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !template_) return;
+        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (Object* ch : transform_.children_) ch->getComponentsInChildren<T>(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // '/'-separated names from the scene root, for messages and scene references.
+    std::string path() const;
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit Object(World& w) : world_(&w) { transform_.owner_ = this; }
+
+    World* world_;
+    Handle handle_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    int sceneId_ = -1;             // -1: not in a scene (a template, or being built)
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool template_ = false;
+    bool destroyPending_ = false;
+};
+
+}  // namespace engine

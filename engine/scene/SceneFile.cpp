@@ -1,0 +1,364 @@
+#include "engine/scene/SceneFile.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+std::string describe(const json& j) {
+    std::string s = j.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+// Where in the file we are, for messages: objects[2] "Board" / components[0] Tablero / numFilas
+struct Place {
+    std::vector<std::string> parts;
+    std::string str() const {
+        std::string s;
+        for (const auto& p : parts) {
+            if (!s.empty() && p[0] != '[') s += " / ";
+            s += p;
+        }
+        return s;
+    }
+};
+
+class Reader;
+
+class JsonFieldLoader final : public FieldLoader {
+public:
+    JsonFieldLoader(Reader& r, const json& node, Place place) : reader_(r), place_(std::move(place)) {
+        stack_.push_back(&node);
+    }
+    [[noreturn]] void fail(const std::string& what) override;
+    void loadComponent(Component& c) {
+        beginRecord();
+        visited_.back().insert("type");
+        visited_.back().insert("enabled");
+        c.loadFields(*this);
+        endRecord();
+    }
+
+protected:
+    const json& cur() const { return *stack_.back(); }
+    bool enter(const char* name) override {
+        if (!cur().is_object()) fail("expected an object");
+        auto it = cur().find(name);
+        if (it == cur().end()) return false;
+        if (!visited_.empty()) visited_.back().insert(name);
+        stack_.push_back(&*it);
+        place_.parts.push_back(name);
+        return true;
+    }
+    void enterIndex(std::size_t i) override {
+        stack_.push_back(&cur()[i]);
+        place_.parts.push_back("[" + std::to_string(i) + "]");
+    }
+    void leave() override {
+        stack_.pop_back();
+        place_.parts.pop_back();
+    }
+    std::size_t size() override {
+        if (!cur().is_array()) fail("expected a list, got " + describe(cur()));
+        return cur().size();
+    }
+    void beginRecord() override {
+        if (!cur().is_object()) fail("expected an object, got " + describe(cur()));
+        visited_.emplace_back();
+        records_.push_back(stack_.back());
+    }
+    void endRecord() override {
+        const json& node = *records_.back();
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!visited_.back().count(it.key())) fail("unknown field \"" + it.key() + "\"");
+        visited_.pop_back();
+        records_.pop_back();
+    }
+    void readBool(bool& v) override {
+        if (!cur().is_boolean()) fail("expected true or false, got " + describe(cur()));
+        v = cur().get<bool>();
+    }
+    void readInteger(long long& v) override {
+        if (!cur().is_number_integer()) fail("expected a whole number, got " + describe(cur()));
+        v = cur().get<long long>();
+    }
+    void readNumber(double& v) override {
+        if (!cur().is_number()) fail("expected a number, got " + describe(cur()));
+        v = cur().get<double>();
+    }
+    void readString(std::string& v) override {
+        if (!cur().is_string()) fail("expected a text, got " + describe(cur()));
+        v = cur().get<std::string>();
+    }
+    void readEnum(int& v, std::span<const char* const> names) override {
+        if (cur().is_number_integer()) {
+            const auto n = cur().get<long long>();
+            if (n < 0 || n >= static_cast<long long>(names.size())) fail("value out of range: " + describe(cur()));
+            v = static_cast<int>(n);
+            return;
+        }
+        if (!cur().is_string()) fail("expected a name, got " + describe(cur()));
+        const auto s = cur().get<std::string>();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (s == names[i]) {
+                v = static_cast<int>(i);
+                return;
+            }
+        fail("unknown name \"" + s + "\"");
+    }
+    void readFloats(std::initializer_list<float*> parts) override {
+        if (!cur().is_array() || cur().size() != parts.size())
+            fail("expected a list of " + std::to_string(parts.size()) + " numbers, got " + describe(cur()));
+        std::size_t i = 0;
+        for (float* p : parts) {
+            if (!cur()[i].is_number()) fail("expected a number at [" + std::to_string(i) + "]");
+            *p = cur()[i++].get<float>();
+        }
+    }
+    void readColor(Color& c) override {
+        if (cur().is_string()) {
+            const auto s = cur().get<std::string>();
+            unsigned v = 0;
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+                s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+                fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + describe(cur()));
+            v = static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
+            if (s.size() == 7) v = (v << 8) | 0xFF;
+            c = Color::rgb8((v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            return;
+        }
+        if (!cur().is_array() || (cur().size() != 3 && cur().size() != 4))
+            fail("expected a colour [r, g, b, a] or \"#RRGGBBAA\", got " + describe(cur()));
+        float v[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i < cur().size(); ++i) {
+            if (!cur()[i].is_number()) fail("expected a number in the colour");
+            v[i] = cur()[i].get<float>();
+        }
+        c = {v[0], v[1], v[2], v[3]};
+    }
+    void readObject(Handle& h) override;
+    void readComponent(Handle& h, Component* (*pick)(Object&), std::string_view typeName) override;
+    std::string readAssetName() override {
+        std::string s;
+        readString(s);
+        return s;
+    }
+    World& world() override;
+
+private:
+    Reader& reader_;
+    Place place_;
+    std::vector<const json*> stack_;
+    std::vector<const json*> records_;
+    std::vector<std::set<std::string>> visited_;
+};
+
+class Reader {
+public:
+    Reader(World& w, std::string file, int sceneId) : world(w), file(std::move(file)), sceneId(sceneId) {}
+
+    [[noreturn]] void fail(const Place& place, const std::string& what) const {
+        throw SceneFileError("Scene file " + file + ": at " + place.str() + ": " + what);
+    }
+
+    void read(const json& doc) {
+        Place place;
+        if (!doc.is_object()) fail(place, "expected an object with \"objects\" and \"templates\"");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects" && it.key() != "templates") fail(place, "unknown key \"" + it.key() + "\"");
+        SceneInfo* scene = world.sceneById(sceneId);
+        for (const char* section : {"templates", "objects"}) {
+            auto it = doc.find(section);
+            if (it == doc.end()) continue;
+            if (!it->is_array()) fail({{section}}, "expected a list");
+            const bool templates = std::string_view(section) == "templates";
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                Place p{{section, "[" + std::to_string(i) + "]"}};
+                Object* o = build((*it)[i], nullptr, templates, p, templates ? "template:" : "");
+                if (templates) scene->templates.push_back(o);
+            }
+        }
+        for (auto& pending : fields) {
+            JsonFieldLoader loader(*this, *pending.node, pending.place);
+            loader.loadComponent(*pending.component);
+        }
+    }
+
+    Object* resolvePath(const std::string& path, const Place& place) const {
+        auto it = paths.find(path);
+        if (it != paths.end()) return it->second;
+        if (path.rfind("template:", 0) != 0)
+            if (Object* o = world.find(path)) return o;
+        fail(place, "no object at \"" + path + "\"");
+    }
+
+    World& world;
+    std::string file;
+    int sceneId;
+
+private:
+    struct PendingFields {
+        Component* component;
+        const json* node;
+        Place place;
+    };
+
+    Object* build(const json& j, Object* parent, bool isTemplate, Place& place, const std::string& prefix) {
+        if (!j.is_object()) fail(place, "expected an object");
+        auto nameIt = j.find("name");
+        if (nameIt == j.end() || !nameIt->is_string()) fail(place, "an object needs a \"name\"");
+        const std::string name = nameIt->get<std::string>();
+        place.parts.back() += " \"" + name + "\"";
+        static const std::set<std::string> keys{"name",     "tag",   "layer",      "active",  "position",
+                                                "rotation", "scale", "components", "children"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) fail(place, "unknown key \"" + it.key() + "\"");
+
+        Object* o = isTemplate && !parent ? world.createTemplate(name) : world.createObject(name);
+        if (parent) world.setParent(*o, parent, false);
+        else if (isTemplate) o->transform().localPosition = {};
+        const std::string path = prefix + name;
+        if (!paths.emplace(path, o).second) fail(place, "two objects at \"" + path + "\"");
+
+        auto getString = [&](const char* k, std::string& out) {
+            if (auto it = j.find(k); it != j.end()) {
+                if (!it->is_string()) fail(place, std::string("\"") + k + "\" must be a text");
+                out = it->get<std::string>();
+            }
+        };
+        getString("tag", o->tag);
+        if (auto it = j.find("layer"); it != j.end()) {
+            if (!it->is_number_integer()) fail(place, "\"layer\" must be a whole number");
+            o->layer = it->get<int>();
+        }
+        auto vec3 = [&](const char* k, Vec3 def) {
+            auto it = j.find(k);
+            if (it == j.end()) return def;
+            if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
+                !(*it)[2].is_number())
+                fail(place, std::string("\"") + k + "\" must be a list of 3 numbers");
+            return Vec3{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+        };
+        Transform& t = o->transform();
+        t.localPosition = vec3("position", {});
+        const Vec3 r = vec3("rotation", {});
+        t.localRotation = Quat::euler(r.x, r.y, r.z);
+        t.localScale = vec3("scale", {1, 1, 1});
+
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) fail(place, "\"components\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                const json& cj = (*it)[i];
+                Place cp = place;
+                cp.parts.push_back("components[" + std::to_string(i) + "]");
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    fail(cp, "a component needs a \"type\"");
+                const std::string type = cj["type"].get<std::string>();
+                auto c = ComponentRegistry::create(type);
+                if (!c) fail(cp, "unknown component \"" + type + "\"");
+                cp.parts.back() += " " + type;
+                if (auto e = cj.find("enabled"); e != cj.end()) {
+                    if (!e->is_boolean()) fail(cp, "\"enabled\" must be true or false");
+                    c->setEnabled(e->get<bool>());
+                }
+                Component* raw = c.get();
+                o->attachComponent(std::move(c));
+                fields.push_back({raw, &cj, cp});
+            }
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) fail(place, "\"children\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                Place chp = place;
+                chp.parts.push_back("children[" + std::to_string(i) + "]");
+                build((*it)[i], o, isTemplate, chp, path + "/");
+            }
+        }
+        // Set last: an inactive object's children are still built and reachable.
+        if (auto it = j.find("active"); it != j.end()) {
+            if (!it->is_boolean()) fail(place, "\"active\" must be true or false");
+            o->setActive(it->get<bool>());
+        }
+        return o;
+    }
+
+    std::map<std::string, Object*> paths;
+    std::vector<PendingFields> fields;
+};
+
+void JsonFieldLoader::fail(const std::string& what) { reader_.fail(place_, what); }
+World& JsonFieldLoader::world() { return reader_.world; }
+
+void JsonFieldLoader::readObject(Handle& h) {
+    if (cur().is_null()) {
+        h = {};
+        return;
+    }
+    if (!cur().is_string()) fail("expected an object path or null, got " + describe(cur()));
+    h = reader_.resolvePath(cur().get<std::string>(), place_)->handle();
+}
+
+void JsonFieldLoader::readComponent(Handle& h, Component* (*pick)(Object&), std::string_view typeName) {
+    if (cur().is_null()) {
+        h = {};
+        return;
+    }
+    if (!cur().is_string()) fail("expected an object path or null, got " + describe(cur()));
+    const std::string path = cur().get<std::string>();
+    Object* o = reader_.resolvePath(path, place_);
+    Component* c = pick(*o);
+    if (!c) fail("object \"" + path + "\" has no " + std::string(typeName));
+    h = c->handle();
+}
+
+std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return {line, col};
+}
+
+}  // namespace
+
+void loadSceneText(World& world, const std::string& text, const std::string& fileName, int sceneId) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        auto [line, col] = lineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+        std::string what = e.what();
+        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        throw SceneFileError("Scene file " + fileName + ": line " + std::to_string(line) + ", column " +
+                             std::to_string(col) + ": " + what);
+    }
+    Reader r(world, fileName, sceneId);
+    r.read(doc);
+}
+
+void loadSceneFile(World& world, const std::string& path, int sceneId) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneFileError("Scene file " + path + ": cannot be read");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw SceneFileError("Scene file " + path + ": cannot be read");
+    loadSceneText(world, ss.str(), path, sceneId);
+}
+
+}  // namespace engine

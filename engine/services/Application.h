@@ -1,0 +1,27 @@
+#pragma once
+// Application services: which platform flavour the build acts as, quitting, opening links.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WebGLPlayer, LinuxPlayer, WindowsPlayer, OSXPlayer };
+
+struct ApplicationState {
+    // The desktop build acts as the Android flavour wherever the game has per-platform values.
+    RuntimePlatform platform = RuntimePlatform::Android;
+    bool quitRequested = false;
+    // Opens a link with the desktop's own facility; the backend sets it. Never a shell.
+    std::function<bool(const std::string&)> urlOpener;
+    std::vector<std::string> openedUrls;  // every link asked for, for tests and logs
+};
+
+namespace Application {
+ApplicationState& state();
+inline RuntimePlatform platform() { return state().platform; }
+void quit();
+bool openURL(const std::string& url);
+}  // namespace Application
+
+}  // namespace engine
