@@ -1,0 +1,445 @@
+#include "engine/store/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "engine/log.h"
+
+// File format, one entry per line, fields separated by tabs:
+//
+//   runestack-settings 1
+//   float<TAB>master vol<TAB>0.8
+//   int<TAB>best score<TAB>12000
+//   string<TAB>player<TAB>Ana\x0aRow two
+//   end 3
+//
+// Keys and strings are escaped: a backslash is "\\", any control byte is "\xHH", so a line
+// never holds a raw tab or newline of its own. Floats are written in the shortest form that
+// reads back to the same bits. The end line carries the entry count; a file without it, or
+// whose last line has no line end, was cut short.
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kHeader = "runestack-settings 1";
+constexpr std::string_view kHeaderName = "runestack-settings ";
+constexpr std::string_view kEnd = "end ";
+constexpr int kMaxAsideNames = 1000;
+
+std::string errnoText(int err) { return std::generic_category().message(err); }
+
+void checkKey(const std::string& key) {
+    if (key.empty()) throw std::invalid_argument("Settings: empty key");
+    if (key.find_first_of(std::string_view("\n\t\0", 3)) != std::string::npos)
+        throw std::invalid_argument("Settings: key holds a newline, tab or NUL");
+}
+
+bool validKey(std::string_view key) {
+    return !key.empty() &&
+           key.find_first_of(std::string_view("\n\t\0", 3)) == std::string_view::npos;
+}
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+void appendEscaped(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '\\') {
+            out += "\\\\";
+        } else if (isControl(c)) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char ch = s[i];
+        if (isControl(static_cast<unsigned char>(ch))) return std::nullopt;
+        if (ch != '\\') {
+            out += ch;
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == '\\') {
+            out += '\\';
+            i += 1;
+        } else if (i + 3 < s.size() && s[i + 1] == 'x' && hexDigit(s[i + 2]) >= 0 &&
+                   hexDigit(s[i + 3]) >= 0) {
+            out += static_cast<char>(hexDigit(s[i + 2]) * 16 + hexDigit(s[i + 3]));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+template <typename T>
+std::optional<T> parseNumber(std::string_view s) {
+    T value{};
+    const auto* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    if (s.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::string lineError(int lineNo, std::string_view what) {
+    return "line " + std::to_string(lineNo) + ": " + std::string(what);
+}
+
+// Returns what is wrong with the text, or nothing if it parsed; `out` holds the entries.
+template <typename Map>
+std::optional<std::string> parseText(std::string_view text, Map& out) {
+    if (text.empty()) return "empty file";
+    std::size_t pos = 0;
+    int lineNo = 0;
+    bool ended = false;
+    while (pos < text.size()) {
+        ++lineNo;
+        const auto nl = text.find('\n', pos);
+        if (ended) return lineError(lineNo, "text after the end marker");
+        const auto line = text.substr(pos, nl == std::string_view::npos ? nl : nl - pos);
+        // Junk without a line end is still junk, not a cut-short settings file.
+        const bool junkHeader = lineNo == 1 && !kHeader.starts_with(line) &&
+                                !line.starts_with(kHeaderName);
+        if (nl == std::string_view::npos && !junkHeader)
+            return lineError(lineNo, "cut short (no line end, no end marker)");
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+
+        if (lineNo == 1) {
+            if (line == kHeader) continue;
+            if (line.starts_with(kHeaderName)) return lineError(1, "unsupported version");
+            return lineError(1, "not a settings file header");
+        }
+        if (line.starts_with(kEnd)) {
+            const auto count = parseNumber<std::size_t>(line.substr(kEnd.size()));
+            if (!count) return lineError(lineNo, "bad end marker");
+            if (*count != out.size())
+                return lineError(lineNo, "end marker counts " + std::to_string(*count) +
+                                             " entries, " + std::to_string(out.size()) +
+                                             " were read");
+            ended = true;
+            continue;
+        }
+
+        const auto tab1 = line.find('\t');
+        const auto tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos) return lineError(lineNo, "not an entry");
+        const auto type = line.substr(0, tab1);
+        const auto key = unescape(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const auto raw = line.substr(tab2 + 1);
+        if (!key || !validKey(*key)) return lineError(lineNo, "bad key");
+        if (out.contains(*key)) return lineError(lineNo, "duplicate key");
+
+        if (type == "int") {
+            const auto v = parseNumber<int>(raw);
+            if (!v) return lineError(lineNo, "bad int value");
+            out.emplace(*key, *v);
+        } else if (type == "float") {
+            const auto v = parseNumber<float>(raw);
+            if (!v) return lineError(lineNo, "bad float value");
+            out.emplace(*key, *v);
+        } else if (type == "string") {
+            auto v = unescape(raw);
+            if (!v) return lineError(lineNo, "bad string value");
+            out.emplace(*key, std::move(*v));
+        } else {
+            return lineError(lineNo, "unknown type");
+        }
+    }
+    if (!ended) return "no end marker; the file was cut short";
+    return std::nullopt;
+}
+
+template <typename Map>
+std::string serialize(const Map& values) {
+    std::string text(kHeader);
+    text += '\n';
+    for (const auto& [key, value] : values) {
+        if (std::holds_alternative<int>(value)) {
+            text += "int\t";
+        } else if (std::holds_alternative<float>(value)) {
+            text += "float\t";
+        } else {
+            text += "string\t";
+        }
+        appendEscaped(text, key);
+        text += '\t';
+        if (const int* i = std::get_if<int>(&value)) {
+            text += std::to_string(*i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, *f);
+            text.append(buf, res.ptr);
+        } else {
+            appendEscaped(text, std::get<std::string>(value));
+        }
+        text += '\n';
+    }
+    text += kEnd;
+    text += std::to_string(values.size());
+    text += '\n';
+    return text;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const auto n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool nameTaken(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// "<file>.corrupt", or "<file>.corrupt.N" when an earlier one is still there.
+std::optional<std::filesystem::path> asideName(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += ".corrupt";
+    if (!nameTaken(base)) return base;
+    for (int n = 1; n < kMaxAsideNames; ++n) {
+        auto candidate = base;
+        candidate += "." + std::to_string(n);
+        if (!nameTaken(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+Settings::~Settings() { flushIfDirty(); }
+
+void Settings::load() {
+    // O_NONBLOCK so a FIFO in the file's place cannot hang the start-up.
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return;
+        // Something is there that we could not open; keep it when we first write.
+        keepOriginal_ = err != ENOTDIR;
+        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
+                   "); using defaults");
+        return;
+    }
+    std::string text;
+    std::string problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        problem = errnoText(err);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else {
+        char buf[8192];
+        for (;;) {
+            const auto n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                const int err = errno;
+                if (err == EINTR) continue;
+                problem = "read failed: " + errnoText(err);
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!problem.empty()) {
+        keepOriginal_ = true;
+        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
+                   "); using defaults");
+        return;
+    }
+    std::map<std::string, Value> parsed;
+    if (const auto error = parseText(text, parsed)) {
+        keepOriginal_ = true;
+        Log::write("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
+                   "); using defaults");
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+int Settings::getInt(const std::string& key, int defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float Settings::getFloat(const std::string& key, float defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string Settings::getString(const std::string& key, const std::string& defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void Settings::put(const std::string& key, Value value) {
+    checkKey(key);
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        // Floats compare by bits: -0 must replace +0, and NaN must not count as a change
+        // every time.
+        const Value& old = it->second;
+        const bool same =
+            old.index() == value.index() &&
+            (std::holds_alternative<float>(value)
+                 ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
+                       std::bit_cast<std::uint32_t>(std::get<float>(value))
+                 : old == value);
+        if (same) return;
+        it->second = std::move(value);
+    } else {
+        values_.emplace(key, std::move(value));
+    }
+    dirty_ = true;
+}
+
+void Settings::setInt(const std::string& key, int value) { put(key, value); }
+void Settings::setFloat(const std::string& key, float value) { put(key, value); }
+void Settings::setString(const std::string& key, const std::string& value) { put(key, value); }
+
+bool Settings::hasKey(const std::string& key) const { return values_.contains(key); }
+
+void Settings::deleteKey(const std::string& key) {
+    if (values_.erase(key) > 0) dirty_ = true;
+}
+
+void Settings::deleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+}
+
+bool Settings::save() { return write(false); }
+
+void Settings::flushIfDirty() { write(true); }
+
+bool Settings::write(bool quietRepeat) {
+    if (!dirty_) return true;
+    try {
+        auto fail = [&](const std::string& what) {
+            std::string line = "Settings: could not save " + file_.string() + " (" + what +
+                               "); values kept in memory";
+            if (!quietRepeat || line != lastFailure_) Log::write(line);
+            lastFailure_ = std::move(line);
+            return false;
+        };
+        std::filesystem::path tmp = file_;
+        tmp += ".tmp";
+        const std::string text = serialize(values_);
+
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int err = errno;
+            return fail("cannot create " + tmp.string() + ": " + errnoText(err));
+        }
+        std::string problem;
+        if (!writeAll(fd, text)) {
+            const int err = errno;
+            problem = "cannot write " + tmp.string() + ": " + errnoText(err);
+        } else if (::fsync(fd) != 0) {
+            const int err = errno;
+            problem = "cannot sync " + tmp.string() + ": " + errnoText(err);
+        }
+        // close() reports delayed write errors on some file systems.
+        if (::close(fd) != 0 && problem.empty()) {
+            const int err = errno;
+            problem = "cannot close " + tmp.string() + ": " + errnoText(err);
+        }
+        if (!problem.empty()) {
+            ::unlink(tmp.c_str());
+            return fail(problem);
+        }
+
+        if (keepOriginal_) {
+            const auto aside = asideName(file_);
+            if (!aside) {
+                ::unlink(tmp.c_str());
+                return fail("no free name to keep the corrupt file aside");
+            }
+            if (::rename(file_.c_str(), aside->c_str()) == 0) {
+                Log::write("Settings: kept corrupt file " + file_.string() + " as " +
+                           aside->string());
+            } else if (errno != ENOENT) {
+                const int err = errno;
+                ::unlink(tmp.c_str());
+                return fail("cannot move the corrupt file aside to " + aside->string() + ": " +
+                            errnoText(err));
+            }
+            keepOriginal_ = false;
+        }
+
+        if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(tmp.c_str());
+            return fail("cannot replace the file: " + errnoText(err));
+        }
+
+        // The rename is durable only once the directory entry is on disk.
+        const auto dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) {
+            const int err = errno;
+            return fail("cannot open directory " + dir.string() + ": " + errnoText(err));
+        }
+        const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
+        const int syncErr = errno;
+        ::close(dfd);
+        if (!synced)
+            return fail("cannot sync directory " + dir.string() + ": " + errnoText(syncErr));
+
+        dirty_ = false;
+        lastFailure_.clear();
+        return true;
+    } catch (...) {
+        // Only an allocation can throw here; the values stay in memory for the next try.
+        try {
+            Log::write("Settings: could not save " + file_.string() + " (out of memory)");
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+}  // namespace engine
