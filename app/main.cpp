@@ -1,1 +1,32 @@
-int main(){}
+// runestack: the falling-block match puzzle. See --help.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = app::parseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "runestack: %s\n%s", parsed.error.c_str(), app::usage().c_str());
+        return 2;
+    }
+    const app::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("runestack %s\n", RS_VERSION);
+        return 0;
+    }
+    app::GameApp game;
+    std::string error;
+    if (!game.start(options, &error)) {
+        std::fprintf(stderr, "runestack: %s\n", error.c_str());
+        return 1;
+    }
+    return options.headless ? game.runHeadless(options) : game.runWindow(options);
+}

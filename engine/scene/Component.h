@@ -102,3 +102,6 @@ public:
 };
 
 }  // namespace engine
+
+// The field visitors complete Behaviour<T>'s loadFields and remapRefs.
+#include "engine/scene/Fields.h"

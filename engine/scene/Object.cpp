@@ -81,3 +81,9 @@ Vec3 Transform::eulerAngles() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    owner_->world().setParent(*owner_, parent ? &parent->object() : nullptr, worldPositionStays);
+}
+}  // namespace engine

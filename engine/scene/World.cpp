@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/scene/Fields.h"
 
@@ -21,7 +22,7 @@ void* resolveHandle(Handle h) {
 
 Assets& assetsOf(World& w) { return w.assets(); }
 
-World::World() : previous_(current_) {
+World::World() : audio_(std::make_unique<AudioSystem>()), previous_(current_) {
     current_ = this;
     slots_.emplace_back();  // index 0 is never handed out
     dontDestroyScene_ = createScene("DontDestroyOnLoad");

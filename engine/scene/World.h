@@ -24,6 +24,7 @@
 namespace engine {
 
 class Settings;
+class AudioSystem;
 
 // A background scene load: progress 0..1, done when the scene's objects are in place.
 struct AsyncOperation {
@@ -35,12 +36,15 @@ struct AsyncOperation {
 };
 
 // co_await WaitFor(op): resumes in the frame after the operation finished.
+// The caller keeps the operation alive. (A raw pointer on purpose: g++ 12 destroys some
+// temporaries of a co_await expression twice, which a trivially destructible awaiter survives.)
 struct WaitFor {
-    std::shared_ptr<AsyncOperation> op;
+    const AsyncOperation* op;
+    explicit WaitFor(const std::shared_ptr<AsyncOperation>& o) : op(o.get()) {}
     bool await_ready() const noexcept { return !op || op->isDone; }
     void await_suspend(std::coroutine_handle<> h) const {
         detail::beginWait(WaitKind::Operation, h);
-        currentWait()->operation = op.get();
+        currentWait()->operation = op;
     }
     void await_resume() const noexcept {}
 };
@@ -143,6 +147,7 @@ public:
     ScreenState& screen() { return screen_; }
     Assets& assets() { return assets_; }
     ApplicationState& application() { return application_; }
+    AudioSystem& audio() { return *audio_; }
     Settings* settings() const { return settings_; }
     void setSettings(Settings* s) { settings_ = s; }
 
@@ -241,6 +246,7 @@ private:
     ScreenState screen_;
     Assets assets_;
     ApplicationState application_;
+    std::unique_ptr<AudioSystem> audio_;
     Settings* settings_ = nullptr;
     World* previous_ = nullptr;
 };

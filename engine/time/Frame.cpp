@@ -11,6 +11,7 @@
 //     stored settings changed during the frame reach the disk
 #include <algorithm>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
 
@@ -37,6 +38,7 @@ void World::frame(Backend& backend) {
     clock_.unscaledTime += step;
     clock_.deltaTime = std::min(static_cast<float>(step), clock_.maximumDeltaTime) * clock_.timeScale;
     clock_.time += clock_.deltaTime;
+    if (!audio_->hasDevice()) audio_->advance(step);
     progressLoads();
     // 2
     while (clock_.fixedDeltaTime > 0 && clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-9) {

@@ -9,7 +9,8 @@
 // Waits: Seconds (game time), RealSeconds (unscaled time), NextFrame, EndOfFrame, Until(pred),
 // another Routine (runs it to the end, its first step at once), an AsyncOperation.
 // Pass parameters by value and never make a capturing lambda a coroutine: the routine
-// outlives the call that created it.
+// outlives the call that created it. Build awaiters with their constructors, never with
+// braces around non-trivial members: g++ 12 destroys such temporaries of a co_await twice.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -145,9 +146,11 @@ struct EndOfFrame {
 };
 
 // Resumes in the first frame (after this one) in which the predicate holds.
+// The predicate should capture only pointers and plain values (see the note at the top).
 struct Until {
     std::function<bool()> predicate;
-    explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+    explicit Until(F&& p) : predicate(std::forward<F>(p)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
         detail::beginWait(WaitKind::Until, h);

@@ -1,0 +1,97 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/assets/GameAssets.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene/Builtins.h"
+#include "game/Registry.h"
+#include "game/flow/ManagerGameSingleton.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
+#include "platform/sdl/SdlBackend.h"
+#define RS_WINDOW 1
+#endif
+
+namespace app {
+
+std::string sceneDirectory(const Options& options) {
+    if (options.sceneDir) return *options.sceneDir;
+    return RS_SCENE_DIR;
+}
+
+bool GameApp::start(const Options& options, std::string* error) {
+    world_.makeCurrent();
+    dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
+                                                   : std::nullopt);
+    settings_ = std::make_unique<engine::Settings>(dirs_.data / "settings.txt");
+    world_.setSettings(settings_.get());
+    engine::Random::seed(options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}())));
+
+    engine::registerBuiltinComponents();
+    game::registerGameComponents();
+    registerGameAssets(world_.assets());
+
+    const std::string dir = sceneDirectory(options);
+    for (const char* name : {"EscenaBase", "EscenaGame"}) {
+        const std::string path = dir + "/" + name + ".json";
+        if (!std::filesystem::is_regular_file(path)) {
+            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
+            return false;
+        }
+        world_.addSceneFile(name, path);
+    }
+    world_.screen().width = options.screenWidth;
+    world_.screen().height = options.screenHeight;
+    if (!world_.loadScene("EscenaBase")) {
+        *error = "the base scene could not be loaded (see the log above)";
+        return false;
+    }
+    // The base scene pulls in the game scene, as a start-up control would.
+    game::ManagerGameSingleton::Instance()->Initialize();
+    return true;
+}
+
+int GameApp::runHeadless(const Options& options) {
+    headless::HeadlessBackend backend;
+    backend.setScreen(options.screenWidth, options.screenHeight);
+    const long long frames = options.frames.value_or(600);
+    for (long long i = 0; i < frames && !world_.application().quitRequested; ++i) world_.frame(backend);
+    settings_->save();
+    return 0;
+}
+
+int GameApp::runWindow(const Options& options) {
+#ifdef RS_WINDOW
+    sdl::WindowOptions wo;
+    wo.width = options.screenWidth;
+    wo.height = options.screenHeight;
+    wo.fullscreen = options.fullscreen;
+    wo.softwareRenderer = options.softwareRenderer;
+    std::string why;
+    auto backend = sdl::SdlBackend::create(wo, &why);
+    if (!backend) {
+        std::fprintf(stderr, "runestack: no display available (%s); run with --headless to play without a window\n",
+                     why.c_str());
+        return 1;
+    }
+    sdl::installServices(world_);
+    backend->attachAudio(world_.audio());
+    long long frame = 0;
+    while (!backend->quitRequested() && !world_.application().quitRequested) {
+        world_.frame(*backend);
+        if (options.frames && ++frame >= *options.frames) break;
+    }
+    settings_->save();
+    return 0;
+#else
+    (void)options;
+    std::fprintf(stderr, "runestack: this build has no window support; run with --headless\n");
+    return 1;
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// The game process: one world with its stored settings, the game's components and assets,
+// the two scenes, and a backend that runs its frames.
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "engine/scene/World.h"
+#include "engine/store/AppDirs.h"
+#include "engine/store/Settings.h"
+
+namespace app {
+
+class GameApp {
+public:
+    // Registers components and assets, finds the scenes and loads "EscenaBase".
+    // False (and a message) when the game cannot start.
+    bool start(const Options& options, std::string* error);
+    int runHeadless(const Options& options);
+    int runWindow(const Options& options);
+
+    engine::World& world() { return world_; }
+    engine::Settings& settings() { return *settings_; }
+    const engine::AppDirs& dirs() const { return dirs_; }
+
+private:
+    engine::World world_;
+    engine::AppDirs dirs_;
+    std::unique_ptr<engine::Settings> settings_;
+};
+
+// Where the scene files are: the option, else the source tree's app/scenes.
+std::string sceneDirectory(const Options& options);
+
+}  // namespace app

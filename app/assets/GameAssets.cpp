@@ -1,0 +1,46 @@
+#include "app/assets/GameAssets.h"
+
+#include <string>
+
+#include "app/assets/ArtGen.h"
+#include "app/assets/SoundGen.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Sprite.h"
+
+namespace app {
+
+namespace {
+// Sprites are sized in scene units: a block or cell picture spans one board cell (1.47).
+void addSprite(engine::Assets& lib, const std::string& name, engine::Image image, float unitsWide) {
+    auto img = std::make_shared<const engine::Image>(std::move(image));
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    s->image = img;
+    s->rect = {0, 0, static_cast<float>(img->width), static_cast<float>(img->height)};
+    s->pixelsPerUnit = static_cast<float>(img->width) / unitsWide;
+    lib.add<engine::Sprite>(name, std::move(s));
+}
+}  // namespace
+
+void registerGameAssets(engine::Assets& lib) {
+    constexpr float kCell = 1.47f;
+    const auto blocks = runestack::assets::blockPictures(128);
+    for (std::size_t v = 0; v < blocks.size(); ++v) addSprite(lib, "block_" + std::to_string(v), blocks[v], kCell);
+    addSprite(lib, "cell", runestack::assets::boardCell(128), kCell);
+    addSprite(lib, "background", runestack::assets::background(270, 480), 13.0f);
+    addSprite(lib, "match_effect", runestack::assets::matchEffect(128), kCell * 1.6f);
+    addSprite(lib, "panel", runestack::assets::roundedPanel(256, 256, engine::Color::white()), 2.56f);
+    for (auto kind : runestack::assets::kAllIconKinds)
+        addSprite(lib, "icon_" + std::string(runestack::assets::iconName(kind)), runestack::assets::icon(kind, 96), 0.96f);
+
+    for (const char* id : {"ACIERTO", "FINAL", "TOQUE2", "CLICK2", "CLICK", "MOVE", "DROP", "NIVEL"}) {
+        auto clip = runestack::assets::effect(id);
+        if (!clip.samples.empty()) lib.add<engine::AudioClip>(id, std::make_shared<engine::AudioClip>(std::move(clip)));
+    }
+    for (const char* id : {"GAME", "MENU"}) {
+        auto clip = runestack::assets::music(id);
+        if (!clip.samples.empty()) lib.add<engine::AudioClip>(id, std::make_shared<engine::AudioClip>(std::move(clip)));
+    }
+}
+
+}  // namespace app

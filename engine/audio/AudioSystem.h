@@ -1,0 +1,71 @@
+#pragma once
+// The world's mixer: voices started by audio sources and one-shots. It keeps a record of every
+// play for tests and mixes float stereo for a device (the desktop backend pulls from mix()).
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/math.h"
+#include "engine/scene/Fields.h"
+
+namespace engine {
+
+enum class AudioEventKind { Play, OneShot, AtPoint, Stop };
+
+struct AudioEvent {
+    AudioEventKind kind;
+    std::string clip;  // the clip's name
+    float volume;
+    unsigned long long frame;
+    double unscaledTime;
+    Handle source;     // empty for one-shots at a point
+};
+
+class AudioSystem {
+public:
+    using VoiceId = std::uint64_t;
+
+    // Records the play and starts a voice; 0 (no voice, no event) without a clip, 0 (an event but
+    // no voice) for a clip with nothing in it. Every call is on the main thread but mix().
+    VoiceId start(Asset<AudioClip> clip, float volume, bool loop, Handle source, AudioEventKind kind);
+    // Ends a voice that still plays, recording a Stop.
+    void stop(VoiceId id);
+    void setVolume(VoiceId id, float volume);
+    void setLoop(VoiceId id, bool loop);
+    bool isPlaying(VoiceId id) const;
+    void stopAllOf(Handle source);
+
+    // Writes `frames` stereo frames at `sampleRate` to out (interleaved L R, clamped to -1..1;
+    // silence where nothing plays), advancing voices. Called from the audio device's thread;
+    // guarded by the mutex.
+    void mix(float* out, int frames, int sampleRate);
+    // Without a device, voices advance by the frame's unscaled time so isPlaying ends on time.
+    void advance(double seconds);
+    bool hasDevice() const { return hasDevice_; }
+    void setHasDevice(bool d) { hasDevice_ = d; }
+
+    const std::vector<AudioEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+    std::size_t voiceCount() const;
+
+private:
+    void record(AudioEventKind kind, const std::string& clip, float volume, Handle source);
+
+    struct Voice {
+        VoiceId id;
+        Asset<AudioClip> clip;
+        double position = 0;  // in clip frames
+        float volume = 1;
+        bool loop = false;
+        Handle source;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::vector<AudioEvent> events_;
+    VoiceId next_ = 1;
+    bool hasDevice_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+// Animation clips: keyframed tracks of position, scale, rotation and colour/alpha, played on an
+// object and its children by name. Clips are data (scene files list them under "animations").
+#include <string>
+#include <vector>
+
+#include "engine/scene/Fields.h"
+
+namespace engine {
+
+enum class AnimProperty {
+    PositionX, PositionY, PositionZ,        // local position
+    ScaleX, ScaleY, ScaleZ,                 // local scale
+    RotationZ,                              // local rotation about z, degrees
+    ColorR, ColorG, ColorB, Alpha,          // sprite, image, text or text mesh colour
+    AnchoredX, AnchoredY                    // a RectTransform's anchored position
+};
+std::span<const char* const> enumNames(AnimProperty);
+
+enum class WrapMode { Once, Loop, PingPong, ClampForever };
+std::span<const char* const> enumNames(WrapMode);
+
+struct Keyframe {
+    float time = 0;
+    float value = 0;
+    template <class V>
+    void fields(V& v) {
+        v("time", time);
+        v("value", value);
+    }
+};
+
+struct AnimationTrack {
+    std::string path;  // '/'-path of a child from the animated object; empty: the object itself
+    AnimProperty property = AnimProperty::PositionX;
+    std::vector<Keyframe> keys;  // by time; sampled with linear interpolation, held past the ends
+    float evaluate(float t) const;
+    template <class V>
+    void fields(V& v) {
+        v("path", path);
+        v("property", property);
+        v("keys", keys);
+    }
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 0;  // seconds; 0: the last key's time
+    WrapMode wrapMode = WrapMode::Once;
+    std::vector<AnimationTrack> tracks;
+
+    float duration() const;
+    // Writes every track's value at time t into the object and its children.
+    void sample(Object& root, float t) const;
+    template <class V>
+    void fields(V& v) {
+        v("name", name);
+        v("length", length);
+        v("wrapMode", wrapMode);
+        v("tracks", tracks);
+    }
+};
+
+struct AnimationState {
+    std::string name;
+    Asset<AnimationClip> clip;
+    float time = 0;
+    float speed = 1;
+    bool enabled = false;  // playing
+    float length() const { return clip ? clip->duration() : 0; }
+};
+
+// Plays clips on its object. Time advances by game time unless `unscaledTime` is set; a clip
+// that plays automatically starts each time the object is enabled (so also in every clone).
+class Animation : public Behaviour<Animation> {
+public:
+    static constexpr const char* kTypeName = "Animation";
+
+    Animation() = default;
+    // A clone takes the fields, never what the original was playing.
+    Animation(const Animation& o)
+        : Behaviour(o), clip(o.clip), clips(o.clips), playAutomatically(o.playAutomatically),
+          unscaledTime(o.unscaledTime) {}
+
+    Asset<AnimationClip> clip;                // the default clip
+    std::vector<Asset<AnimationClip>> clips;  // every clip it can play by name
+    bool playAutomatically = true;
+    bool unscaledTime = false;
+
+    template <class V>
+    void fields(V& v) {
+        v("clip", clip);
+        v("clips", clips);
+        v("playAutomatically", playAutomatically);
+        v("unscaledTime", unscaledTime);
+    }
+
+    // Starts the clip of that name from time 0 (empty name: the default clip) and applies its
+    // first pose; every other clip stops and rewinds. False, and nothing changes, if unknown.
+    bool play(const std::string& name = "");
+    // Stopping rewinds the clip to time 0.
+    void stop();
+    void stop(const std::string& name);
+    bool isPlaying() const;
+    bool isPlaying(const std::string& name) const;
+    // The state of a clip by name (empty: the default clip), or nullptr. Its time may be set.
+    AnimationState* state(const std::string& name = "");
+    // Writes the current time of every enabled state into the object.
+    void sample();
+    // Number of clips it knows.
+    int clipCount() const;
+
+    void onEnable() override;
+    void onDisable() override;  // stops and rewinds every clip
+    void update() override;
+
+private:
+    void ensureStates();
+    std::vector<AnimationState> states_;
+};
+
+}  // namespace engine

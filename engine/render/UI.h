@@ -1,0 +1,119 @@
+#pragma once
+// The UI canvas: rectangles laid out by anchors inside their parent's rectangle (the canvas
+// is the whole screen), with images and text drawn in them after the scene.
+#include <string>
+
+#include "engine/render/Sprite.h"
+#include "engine/scene/Fields.h"
+
+namespace engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+std::span<const char* const> enumNames(TextAnchor);
+
+// The root of a UI tree. Reference pixels scale to the screen by width or height (`match` 0 = width,
+// 1 = height, between: a blend in log space), so the layout looks the same at any window size.
+class Canvas : public Behaviour<Canvas> {
+public:
+    static constexpr const char* kTypeName = "Canvas";
+    int sortingOrder = 0;
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;
+
+    template <class V>
+    void fields(V& v) {
+        v("sortingOrder", sortingOrder);
+        v("referenceResolution", referenceResolution);
+        v("matchWidthOrHeight", matchWidthOrHeight);
+    }
+    // Screen pixels per reference pixel.
+    float scaleFactor() const;
+};
+
+// A rectangle: anchors are fractions of the parent's rectangle, the offsets and size are in
+// reference pixels; the pivot is the fraction of the own rectangle that sits at anchoredPosition.
+class RectTransform : public Behaviour<RectTransform> {
+public:
+    static constexpr const char* kTypeName = "RectTransform";
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 sizeDelta{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+
+    template <class V>
+    void fields(V& v) {
+        v("anchorMin", anchorMin);
+        v("anchorMax", anchorMax);
+        v("anchoredPosition", anchoredPosition);
+        v("sizeDelta", sizeDelta);
+        v("pivot", pivot);
+    }
+
+    // The rectangle in screen pixels (origin bottom left), through the parents up to the canvas;
+    // the object's local scale scales it about its pivot.
+    Rect screenRect() const;
+    // The rectangle in the parent's reference pixels, before the canvas scale.
+    Rect rectInParent(Rect parent) const;
+    Canvas* canvas() const;
+};
+
+class UIImage : public Behaviour<UIImage> {
+public:
+    static constexpr const char* kTypeName = "Image";
+    Asset<Sprite> sprite;  // none: a plain rectangle of `color`
+    Color color = Color::white();
+    bool raycastTarget = true;
+    bool preserveAspect = false;
+
+    template <class V>
+    void fields(V& v) {
+        v("sprite", sprite);
+        v("color", color);
+        v("raycastTarget", raycastTarget);
+        v("preserveAspect", preserveAspect);
+    }
+};
+
+class UIText : public Behaviour<UIText> {
+public:
+    static constexpr const char* kTypeName = "Text";
+    std::string text;
+    Color color = Color::white();
+    int fontSize = 48;  // reference pixels
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+
+    template <class V>
+    void fields(V& v) {
+        v("text", text);
+        v("color", color);
+        v("fontSize", fontSize);
+        v("alignment", alignment);
+        v("bold", bold);
+    }
+};
+
+// Text placed in the scene itself (not on the canvas), sized in scene units.
+class TextMesh : public Behaviour<TextMesh> {
+public:
+    static constexpr const char* kTypeName = "TextMesh";
+    std::string text;
+    Color color = Color::white();
+    float characterSize = 0.1f;  // scene units per font pixel
+    int fontSize = 48;
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    int sortingOrder = 10;
+
+    template <class V>
+    void fields(V& v) {
+        v("text", text);
+        v("color", color);
+        v("characterSize", characterSize);
+        v("fontSize", fontSize);
+        v("anchor", anchor);
+        v("sortingOrder", sortingOrder);
+    }
+};
+
+}  // namespace engine

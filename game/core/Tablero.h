@@ -1,0 +1,41 @@
+#pragma once
+// The board: its size and spacing, and one background cell object per cell.
+#include "engine/scene/Fields.h"
+
+namespace game {
+
+class Tablero : public engine::Behaviour<Tablero> {
+public:
+    static constexpr const char* kTypeName = "Tablero";
+
+    static engine::Ref<Tablero> main;
+    engine::Ref<engine::Object> CellTemplate;
+    int numFilas = 8;
+    int numColumnas = 8;
+    float separacion = 0;
+
+    template <class V>
+    void fields(V& v) {
+        v("CellTemplate", CellTemplate);
+        v("numFilas", numFilas);
+        v("numColumnas", numColumnas);
+        v("separacion", separacion);
+    }
+
+    void CrearTablero();
+    engine::Object* container() const { return cuadrosTablero.get(); }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    engine::Ref<engine::Object> cuadrosTablero;
+};
+
+// The block controller's grid-to-position mapping: the centre of column c and row r of a
+// board of `columns` by `rows` cells of size `cell`, in the block container's space.
+float CalculateXTransform(float cell, int columns, int c);
+float CalculateYTransform(float cell, int rows, int r);
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#include "game/flow/ManagerGameSingleton.h"
+
+#include <charconv>
+
+#include "engine/input/Input.h"
+#include "engine/log.h"
+#include "engine/scene/World.h"
+#include "engine/services/Application.h"
+
+namespace game {
+
+engine::Ref<ManagerGameSingleton> ManagerGameSingleton::_instance;
+
+template <class V>
+void ManagerGameSingleton::fields(V& v) {
+    v("primeraVez", primeraVez);
+}
+template void ManagerGameSingleton::fields(engine::FieldLoader&);
+template void ManagerGameSingleton::fields(engine::RefRemapper&);
+
+void ManagerGameSingleton::awake() { primeraVez = true; }
+
+ManagerGameSingleton* ManagerGameSingleton::Instance() {
+    if (auto* live = _instance.get()) return live;
+    engine::World& w = *engine::World::current();
+    _instance = w.findObjectOfType<ManagerGameSingleton>();
+    if (!_instance) {
+        engine::Object* o = w.createObject("ManagerGameSingletonDinamico");
+        w.dontDestroyOnLoad(o);
+        _instance = o->addComponent<ManagerGameSingleton>();
+    }
+    return _instance.get();
+}
+
+void ManagerGameSingleton::SetGameState(GameState state) {
+    engine::Log::write(toString(state));
+    gameState_ = state;
+    // A handler may subscribe or change the state again; walk a snapshot by id so a nested
+    // change is announced at once and the outer walk goes on with the handlers it had.
+    const auto snapshot = OnStateChange;
+    for (const auto& s : snapshot)
+        if (s.handler) s.handler();
+}
+
+int ManagerGameSingleton::subscribeOnStateChange(OnStateChangeHandler h) {
+    const int id = nextSubscription_++;
+    OnStateChange.push_back({id, std::move(h)});
+    return id;
+}
+
+void ManagerGameSingleton::unsubscribeOnStateChange(int id) {
+    std::erase_if(OnStateChange, [id](const Subscription& s) { return s.id == id; });
+}
+
+void ManagerGameSingleton::Initialize() { LoadScene("EscenaGame"); }
+
+void ManagerGameSingleton::LoadScene(std::string sceneName) {
+    engine::World& w = world();
+    if (w.isSceneLoaded(sceneName)) {
+        engine::Log::write("EscenaGame estaba cargada");
+        w.mergeScenes("EscenaGame", "EscenaBase");
+        return;
+    }
+    engine::Log::write("load EscenaGame");
+    startRoutine("LoadSceneAsync", LoadSceneAsync(sceneName));
+}
+
+namespace {
+std::string decimal(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+engine::Routine ManagerGameSingleton::LoadSceneAsync(std::string sceneName) {
+    engine::World& w = world();
+    if (w.isSceneLoaded(sceneName)) co_return;
+    loadOperation_ = w.loadSceneAsync(sceneName);
+    while (loadOperation_->progress < 0.9f) {
+        engine::Log::write("Loading scene Progress: " + decimal(loadOperation_->progress));
+        co_await engine::WaitFor(loadOperation_);
+    }
+    w.mergeScenes("EscenaGame", "EscenaBase");
+    loadOperation_.reset();
+}
+
+void ManagerGameSingleton::update() {
+    if (engine::Application::platform() == engine::RuntimePlatform::Android &&
+        engine::Input::getKeyDown(engine::KeyCode::Escape))
+        engine::Application::quit();
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/flow/ON_OFF.h"
+
+#include "engine/Error.h"
+
+namespace game {
+
+void ON_OFF::onEnable() {
+    engine::Object* o = objeto.get();
+    if (!o) throw engine::ConfigError("ON_OFF: objeto is not set");
+    o->setActive(estado);
+}
+
+}  // namespace game

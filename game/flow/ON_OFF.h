@@ -1,0 +1,23 @@
+#pragma once
+// Gives one object a configured active flag each time it is enabled.
+#include "engine/scene/Fields.h"
+
+namespace game {
+
+class ON_OFF : public engine::Behaviour<ON_OFF> {
+public:
+    static constexpr const char* kTypeName = "ON_OFF";
+
+    engine::Ref<engine::Object> objeto;
+    bool estado = false;
+
+    template <class V>
+    void fields(V& v) {
+        v("objeto", objeto);
+        v("estado", estado);
+    }
+
+    void onEnable() override;
+};
+
+}  // namespace game

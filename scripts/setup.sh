@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what Runestack needs on Debian (quietly, only what is missing) and builds it.
+#   scripts/setup.sh            release build in build/
+#   scripts/setup.sh --tests    also the test build with sanitizers in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake pkg-config git
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
+          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
+          xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON >/dev/null
+cmake --build build -j"$jobs" >/dev/null
+if [ "${1:-}" = "--tests" ]; then
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON >/dev/null
+    cmake --build build-asan -j"$jobs" >/dev/null
+fi
