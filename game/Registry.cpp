@@ -1,7 +1,10 @@
 #include "game/Registry.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/core/BlockManager.h"
+#include "game/core/ScoreToolTip.h"
 #include "game/core/Tablero.h"
+#include "game/objects/ManagerContenido.h"
 #include "game/flow/CambiarEstadoGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
@@ -20,6 +23,10 @@ void registerGameComponents() {
     ComponentRegistry::add<ManagerGameSingleton_TestEjemplo>();
     // Board
     ComponentRegistry::add<Tablero>();
+    // Block pieces, pop-ups and the content registry
+    ComponentRegistry::add<BlockManager>();
+    ComponentRegistry::add<ScoreToolTip>();
+    ComponentRegistry::add<ManagerContenido>();
 }
 
 }  // namespace game

@@ -72,6 +72,7 @@ struct AnimationState {
 
 // Plays clips on its object. Time advances by game time unless `unscaledTime` is set; a clip
 // that plays automatically starts each time the object is enabled (so also in every clone).
+// A Once clip stops, rewound, in the frame it reaches its length, after applying its last pose.
 class Animation : public Behaviour<Animation> {
 public:
     static constexpr const char* kTypeName = "Animation";
@@ -103,7 +104,8 @@ public:
     void stop(const std::string& name);
     bool isPlaying() const;
     bool isPlaying(const std::string& name) const;
-    // The state of a clip by name (empty: the default clip), or nullptr. Its time may be set.
+    // The state of a clip by name (empty: the default clip), or nullptr. Its time may be set; the
+    // pointer holds until the clip fields change.
     AnimationState* state(const std::string& name = "");
     // Writes the current time of every enabled state into the object.
     void sample();
@@ -117,6 +119,9 @@ public:
 private:
     void ensureStates();
     std::vector<AnimationState> states_;
+    // The clip fields the states were built from, to rebuild only when they change.
+    Asset<AnimationClip> builtClip_;
+    std::vector<Asset<AnimationClip>> builtClips_;
 };
 
 }  // namespace engine

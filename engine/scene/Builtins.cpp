@@ -1,12 +1,24 @@
 #include "engine/scene/Builtins.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
 void registerBuiltinComponents() {
     ComponentRegistry::add<Camera>();
+    ComponentRegistry::add<SpriteRenderer>();
+    ComponentRegistry::add<Canvas>();
+    ComponentRegistry::add<RectTransform>();
+    ComponentRegistry::add<UIImage>();
+    ComponentRegistry::add<UIText>();
+    ComponentRegistry::add<TextMesh>();
+    ComponentRegistry::add<Animation>();
+    ComponentRegistry::add<AudioSource>();
 }
 
 }  // namespace engine

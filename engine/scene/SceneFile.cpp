@@ -1,11 +1,14 @@
 #include "engine/scene/SceneFile.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/render/Animation.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/World.h"
@@ -176,7 +179,10 @@ public:
         Place place;
         if (!doc.is_object()) fail(place, "expected an object with \"objects\" and \"templates\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects" && it.key() != "templates") fail(place, "unknown key \"" + it.key() + "\"");
+            if (it.key() != "objects" && it.key() != "templates" && it.key() != "animations")
+                fail(place, "unknown key \"" + it.key() + "\"");
+        // Clips first: components name them in their fields.
+        readAnimations(doc);
         SceneInfo* scene = world.sceneById(sceneId);
         for (const char* section : {"templates", "objects"}) {
             auto it = doc.find(section);
@@ -208,6 +214,50 @@ public:
     int sceneId;
 
 private:
+    void readAnimations(const json& doc) {
+        auto it = doc.find("animations");
+        if (it == doc.end()) return;
+        if (!it->is_array()) fail({{"animations"}}, "expected a list");
+        std::map<std::string, std::shared_ptr<AnimationClip>> clips;
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const json& node = (*it)[i];
+            Place p{{"animations", "[" + std::to_string(i) + "]"}};
+            if (node.is_object())
+                if (auto n = node.find("name"); n != node.end() && n->is_string())
+                    p.parts.back() += " \"" + n->get<std::string>() + "\"";
+            auto clip = std::make_shared<AnimationClip>();
+            JsonFieldLoader loader(*this, node, p);
+            loader.read(*clip);
+            checkClip(*clip, p);
+            if (!clips.emplace(clip->name, clip).second) fail(p, "two animation clips named \"" + clip->name + "\"");
+            order.push_back(clip->name);
+        }
+        // A clip of the same name from a scene loaded earlier gives way: the newest load wins.
+        for (const auto& name : order) world.assets().add<AnimationClip>(name, clips[name]);
+    }
+
+    void checkClip(const AnimationClip& clip, const Place& p) const {
+        if (clip.name.empty()) fail(p, "an animation clip needs a \"name\"");
+        if (!std::isfinite(clip.length) || clip.length < 0) fail(p, "\"length\" must be 0 or more");
+        for (std::size_t j = 0; j < clip.tracks.size(); ++j) {
+            const AnimationTrack& t = clip.tracks[j];
+            Place tp = p;
+            tp.parts.push_back("tracks");
+            tp.parts.push_back("[" + std::to_string(j) + "]");
+            if (t.keys.empty()) fail(tp, "a track needs at least one key");
+            for (std::size_t k = 0; k < t.keys.size(); ++k) {
+                const Keyframe& key = t.keys[k];
+                Place kp = tp;
+                kp.parts.push_back("keys");
+                kp.parts.push_back("[" + std::to_string(k) + "]");
+                if (!std::isfinite(key.time) || key.time < 0) fail(kp, "a key's time must be 0 or more");
+                if (!std::isfinite(key.value)) fail(kp, "a key's value must be a finite number");
+                if (k > 0 && key.time < t.keys[k - 1].time) fail(kp, "keys must be in time order");
+            }
+        }
+    }
+
     struct PendingFields {
         Component* component;
         const json* node;
@@ -349,7 +399,15 @@ void loadSceneText(World& world, const std::string& text, const std::string& fil
                              std::to_string(col) + ": " + what);
     }
     Reader r(world, fileName, sceneId);
-    r.read(doc);
+    // A refused file takes back the clips it registered, like everything else it brought.
+    std::optional<Assets> before;
+    if (doc.is_object() && doc.contains("animations")) before = world.assets();
+    try {
+        r.read(doc);
+    } catch (...) {
+        if (before) world.assets() = std::move(*before);
+        throw;
+    }
 }
 
 void loadSceneFile(World& world, const std::string& path, int sceneId) {

@@ -39,6 +39,12 @@ World::~World() {
 
 // ---- slots ------------------------------------------------------------------------------
 
+namespace {
+// Generations come from one process-wide counter, so a handle kept from one world (a static
+// reference in a test, say) can never resolve in another world that reuses the slot index.
+std::uint32_t g_nextGeneration = 1;
+}  // namespace
+
 Handle World::allocate(void* p) {
     std::uint32_t index;
     if (!freeSlots_.empty()) {
@@ -48,14 +54,16 @@ Handle World::allocate(void* p) {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
+    if (g_nextGeneration == 0) g_nextGeneration = 1;
     slots_[index].ptr = p;
+    slots_[index].generation = g_nextGeneration++;
     return {index, slots_[index].generation};
 }
 
 void World::release(Handle h) {
     Slot& s = slots_[h.index];
     s.ptr = nullptr;
-    if (++s.generation == 0) s.generation = 1;
+    s.generation = 0;  // no handle carries 0, so nothing resolves to a free slot
     freeSlots_.push_back(h.index);
 }
 

@@ -173,7 +173,7 @@ public:
 private:
     struct Slot {
         void* ptr = nullptr;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;
         std::unique_ptr<Object> owned;  // objects are owned here; components by their object
     };
     struct RoutineEntry {

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/log.h"
+#include "engine/scene/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::shared_ptr<AudioClip> clip(std::string name, std::vector<float> samples, int rate = 8, int channels = 1) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->sampleRate = rate;
+    c->channels = channels;
+    c->samples = std::move(samples);
+    return c;
+}
+
+// Half a second of a constant level at 44.1 kHz.
+std::shared_ptr<AudioClip> halfSecond(std::string name, float level = 0.25f) {
+    return clip(std::move(name), std::vector<float>(22050, level), 44100);
+}
+
+std::vector<float> mixFrames(AudioSystem& a, int frames, int rate) {
+    std::vector<float> out(2 * static_cast<std::size_t>(frames), 123.0f);  // mix() must overwrite
+    a.mix(out.data(), frames, rate);
+    return out;
+}
+
+AudioSource* source(World& w, const char* name = "Speaker") {
+    return w.createObject(name)->addComponent<AudioSource>();
+}
+
+}  // namespace
+
+TEST(AudioSystem, MixSumsOverlappingVoicesAndClamps) {
+    World w;
+    AudioSystem& a = w.audio();
+    a.start(clip("mono", {0.5f, 0.5f, 0.5f, 0.5f}), 1, false, {}, AudioEventKind::OneShot);
+    a.start(clip("stereo", {0.25f, -0.25f, 0.25f, -0.25f}, 8, 2), 1, false, {}, AudioEventKind::OneShot);
+    auto out = mixFrames(a, 3, 8);
+    // Frame 0 and 1: mono 0.5 on both, stereo +0.25 / -0.25; frame 2: the stereo clip has ended.
+    const std::vector<float> expected{0.75f, 0.25f, 0.75f, 0.25f, 0.5f, 0.5f};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
+    EXPECT_EQ(a.voiceCount(), 1u);
+
+    // Loud voices clamp to full scale; quiet ones scale by volume.
+    a.start(clip("loud", {0.9f, -0.9f}), 1, false, {}, AudioEventKind::OneShot);
+    a.start(clip("loud2", {0.9f, -0.9f}), 0.5f, false, {}, AudioEventKind::OneShot);
+    out = mixFrames(a, 4, 8);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);   // 0.5 + 0.9 + 0.45
+    EXPECT_FLOAT_EQ(out[2], -1.0f);  // the mono clip has ended: -0.9 - 0.45
+    EXPECT_FLOAT_EQ(out[6], 0.0f);   // everything has ended: silence, not what was in the buffer
+    EXPECT_EQ(a.voiceCount(), 0u);
+}
+
+TEST(AudioSystem, ResamplesLinearlyAndLoopsSeamlessly) {
+    World w;
+    AudioSystem& a = w.audio();
+    // A 4-frame ramp at 8 Hz played at 16 Hz: every other output frame falls between two samples.
+    a.start(clip("ramp", {0, 0.2f, 0.4f, 0.6f}), 1, true, {}, AudioEventKind::Play);
+    const auto out = mixFrames(a, 10, 16);
+    const float left[] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.3f, 0, 0.1f};  // 0.6 -> 0 across the seam
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(out[2 * i], left[i], 1e-6f) << i;
+        EXPECT_NEAR(out[2 * i + 1], left[i], 1e-6f) << i;
+    }
+    EXPECT_EQ(a.voiceCount(), 1u) << "a loop never ends by itself";
+}
+
+TEST(AudioSource, PlayRecordsEventsAndEndsAfterTheClipInHeadlessSteps) {
+    World w;
+    AudioSource* s = source(w);
+    s->volume = 0.4f;
+    s->play();
+    EXPECT_TRUE(w.audio().events().empty()) << "no clip: nothing plays and nothing is recorded";
+    EXPECT_FALSE(s->isPlaying());
+
+    w.step(kFrame);
+    w.step(kFrame);
+    s->clip = halfSecond("jingle");
+    s->play();
+    ASSERT_EQ(w.audio().events().size(), 1u);
+    const AudioEvent& e = w.audio().events()[0];
+    EXPECT_EQ(e.kind, AudioEventKind::Play);
+    EXPECT_EQ(e.clip, "jingle");
+    EXPECT_FLOAT_EQ(e.volume, 0.4f);
+    EXPECT_EQ(e.frame, 2u);
+    EXPECT_NEAR(e.unscaledTime, 2 * kFrame, 1e-9);
+    EXPECT_EQ(e.source, s->handle());
+
+    for (int i = 0; i < 29; ++i) w.step(kFrame);
+    EXPECT_TRUE(s->isPlaying());
+    w.step(kFrame);
+    EXPECT_FALSE(s->isPlaying()) << "ends at 0.5 s, in the 30th frame";
+
+    // Paused game time does not hold sound back.
+    s->play();
+    Time::setTimeScale(0);
+    for (int i = 0; i < 30; ++i) w.step(kFrame);
+    EXPECT_FALSE(s->isPlaying());
+}
+
+TEST(AudioSource, PlayRestartsOneShotsLayerAndStopEndsAll) {
+    World w;
+    AudioSource* s = source(w);
+    s->clip = halfSecond("music", 0.1f);
+    s->loop = true;
+    s->play();
+    s->playOneShot(halfSecond("click", 0.2f), 0.5f);
+    s->play();  // restarts the clip; the one-shot sounds on
+    EXPECT_EQ(w.audio().voiceCount(), 2u);
+    const auto& ev = w.audio().events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[1].kind, AudioEventKind::OneShot);
+    EXPECT_FLOAT_EQ(ev[1].volume, 0.5f);
+    EXPECT_EQ(ev[2].kind, AudioEventKind::Stop);
+    EXPECT_EQ(ev[2].clip, "music");
+    EXPECT_EQ(ev[3].kind, AudioEventKind::Play);
+
+    auto out = mixFrames(w.audio(), 1, 44100);
+    EXPECT_NEAR(out[0], 0.1f + 0.2f * 0.5f, 1e-6f);
+
+    // Mute and volume reach the mixer at the after-frame pass, for the one-shot too.
+    s->volume = 0.5f;
+    w.step(kFrame);
+    out = mixFrames(w.audio(), 1, 44100);
+    EXPECT_NEAR(out[0], 0.05f + 0.2f * 0.25f, 1e-6f);
+    s->mute = true;
+    w.step(kFrame);
+    out = mixFrames(w.audio(), 1, 44100);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    EXPECT_TRUE(s->isPlaying()) << "muted still plays";
+
+    s->stop();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(w.audio().voiceCount(), 0u);
+}
+
+TEST(AudioSource, LifecycleClipChangesLoopChangesAndClones) {
+    World w;
+    Object* o = w.createObject("Music");
+    auto* s = o->addComponent<AudioSource>();
+    s->clip = halfSecond("a");
+    s->playOnAwake = true;
+    o->setActive(false);
+    EXPECT_TRUE(w.audio().events().empty());
+    o->setActive(true);  // enabling plays
+    EXPECT_TRUE(s->isPlaying());
+
+    // A clone gets the fields, not the voice.
+    Object* copy = w.instantiate(*o);
+    auto* c = copy->getComponent<AudioSource>();
+    EXPECT_EQ(w.audio().voiceCount(), 2u) << "the clone plays on awake by itself";
+    c->stop();
+    EXPECT_TRUE(s->isPlaying()) << "stopping the clone leaves the original alone";
+
+    // Giving a playing source another clip stops it, so "play if not playing" starts the new one.
+    s->clip = halfSecond("b");
+    EXPECT_FALSE(s->isPlaying());
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+
+    // Turning loop on while the clip plays keeps it going past its end.
+    s->loop = true;
+    for (int i = 0; i < 45; ++i) w.step(kFrame);
+    EXPECT_TRUE(s->isPlaying());
+
+    o->setActive(false);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(w.audio().voiceCount(), 0u);
+
+    LogCapture cap;
+    s->play();
+    EXPECT_TRUE(Log::contains("Can not play a disabled audio source"));
+    EXPECT_EQ(w.audio().voiceCount(), 0u);
+}
+
+TEST(AudioSource, ClipAtPointIsAOneShotOfNoSource) {
+    World w;
+    w.step(kFrame);
+    AudioSource::playClipAtPoint(halfSecond("boom"), {1, 2, 3}, 0.7f);
+    AudioSource::playClipAtPoint(nullptr, {0, 0, 0});
+    ASSERT_EQ(w.audio().events().size(), 1u);
+    const AudioEvent& e = w.audio().events()[0];
+    EXPECT_EQ(e.kind, AudioEventKind::AtPoint);
+    EXPECT_FLOAT_EQ(e.volume, 0.7f);
+    EXPECT_TRUE(e.source.empty());
+    EXPECT_EQ(e.frame, 1u);
+    for (int i = 0; i < 30; ++i) w.step(kFrame);
+    EXPECT_EQ(w.audio().voiceCount(), 0u);
+}
