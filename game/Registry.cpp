@@ -2,7 +2,9 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "game/core/BlockManager.h"
+#include "game/core/ManagerGame.h"
 #include "game/core/ScoreToolTip.h"
+#include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
 #include "game/objects/ManagerContenido.h"
 #include "game/flow/CambiarEstadoGame.h"
@@ -27,6 +29,9 @@ void registerGameComponents() {
     ComponentRegistry::add<BlockManager>();
     ComponentRegistry::add<ScoreToolTip>();
     ComponentRegistry::add<ManagerContenido>();
+    // The falling-block controller and its swipe recogniser
+    ComponentRegistry::add<SwipeGestures>();
+    ComponentRegistry::add<ManagerGame>();
 }
 
 }  // namespace game
