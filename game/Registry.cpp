@@ -1,12 +1,15 @@
 #include "game/Registry.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/audio/ManagerAudio.h"
+#include "game/audio/MuteIcon.h"
 #include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
 #include "game/core/ScoreToolTip.h"
 #include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
 #include "game/objects/ManagerContenido.h"
+#include "game/ui/BaseContador.h"
 #include "game/flow/CambiarEstadoGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
@@ -29,6 +32,10 @@ void registerGameComponents() {
     ComponentRegistry::add<BlockManager>();
     ComponentRegistry::add<ScoreToolTip>();
     ComponentRegistry::add<ManagerContenido>();
+    // Sound, music and counters
+    ComponentRegistry::add<ManagerAudio>();
+    ComponentRegistry::add<MuteIcon>();
+    ComponentRegistry::add<BaseContador>();
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();

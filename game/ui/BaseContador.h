@@ -1,0 +1,71 @@
+#pragma once
+// A number shown in a UI text: a score that counts up to each new total frame by frame in a
+// highlight colour, or a clock that adds `incremento` every `velocidad` game seconds. Every
+// change goes through actualizar, which holds the number at `valorFinal` and writes the text.
+#include <string>
+
+#include "engine/math.h"
+#include "engine/render/UI.h"
+#include "engine/scene/Fields.h"
+#include "engine/time/Routine.h"
+
+namespace game {
+
+class BaseContador : public engine::Behaviour<BaseContador> {
+public:
+    static constexpr const char* kTypeName = "BaseContador";
+
+    float contador = 0;
+    bool isFin = false;
+    engine::Ref<engine::UIText> texto;
+    engine::Color colorInicio{0, 0, 0, 0};
+    engine::Color colorIncremento{0, 0, 0, 0};
+    float velocidad = 1;
+    float valorInicio = 0;
+    // With the default end value and a positive step every positive number is held at 0:
+    // a score counter needs valorFinal above any score it shows.
+    float valorFinal = 0;
+    float incremento = 1;
+    bool pausa = false;
+    bool isEntero = false;
+    bool inicializar = false;
+    float updateSpeed = 1;
+
+private:
+    float target = 0;
+
+public:
+    template <class V>
+    void fields(V& v) {
+        v("contador", contador);
+        v("isFin", isFin);
+        v("texto", texto);
+        v("colorInicio", colorInicio);
+        v("colorIncremento", colorIncremento);
+        v("velocidad", velocidad);
+        v("valorInicio", valorInicio);
+        v("valorFinal", valorFinal);
+        v("incremento", incremento);
+        v("pausa", pausa);
+        v("isEntero", isEntero);
+        v("inicializar", inicializar);
+        v("updateSpeed", updateSpeed);
+    }
+
+    void onEnable() override;
+    void onDisable() override;
+
+    void actualizar();
+    void Sumar(float cantidad);
+    // Counts from the number shown now; every call starts one more count-up towards the new target.
+    void SumarConUpdate(float cantidad);
+
+    engine::Routine ContadorRoutine();
+    engine::Routine SumarRoutine();
+};
+
+// `value` with `decimals` places as the invariant "{0:0}" / "{0:0.00}" formats write a float:
+// from its 7 significant digits, the last kept digit rounded half away from zero.
+std::string formatContador(float value, int decimals);
+
+}  // namespace game
