@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Bot.h"
 #include "app/assets/GameAssets.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene/Builtins.h"
 #include "game/Registry.h"
+#include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
+#include "game/ui/BaseContador.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
@@ -55,9 +58,49 @@ bool GameApp::start(const Options& options, std::string* error) {
     return true;
 }
 
+int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& options) {
+    // The game scene arrives a frame or two after the base scene.
+    for (int i = 0; i < 30 && !game::ManagerGame::main; ++i) world_.frame(backend);
+    game::ManagerGame* mg = game::ManagerGame::main.get();
+    if (!mg) {
+        std::fprintf(stderr, "runestack: the game scene has no block controller\n");
+        return 1;
+    }
+    auto* gm = game::ManagerGameSingleton::Instance();
+    Bot bot;
+    const long long limit = options.frames.value_or(10'000'000);
+    long long frame = 0;
+    mg->Activar();
+    while (gm->gameState() != game::GameState::DIED && frame++ < limit) {
+        world_.frame(backend);
+        bot.act(backend);
+    }
+    if (gm->gameState() != game::GameState::DIED) {
+        std::fprintf(stderr, "runestack: the game did not end within %lld frames\n", limit);
+        return 1;
+    }
+    const int spawned = mg->Level;
+    // The last clearing and its count-up finish before the score is read.
+    game::BaseContador* score = mg->cBaseContador.get();
+    float last = -1;
+    for (int i = 0; i < 1200; ++i) {
+        world_.frame(backend);
+        const float now = score ? score->contador : 0;
+        if (mg->estadoBlock == game::estadBlockTipo::nuevo && now == last) break;
+        last = now;
+    }
+    std::printf("score %.0f blocks %d\n", score ? score->contador : 0.0f, spawned);
+    return 0;
+}
+
 int GameApp::runHeadless(const Options& options) {
     headless::HeadlessBackend backend;
     backend.setScreen(options.screenWidth, options.screenHeight);
+    if (options.autoplay) {
+        const int rc = runAutoplay(backend, options);
+        settings_->save();
+        return rc;
+    }
     const long long frames = options.frames.value_or(600);
     for (long long i = 0; i < frames && !world_.application().quitRequested; ++i) world_.frame(backend);
     settings_->save();

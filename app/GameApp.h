@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/store/AppDirs.h"
 #include "engine/store/Settings.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace app {
 
@@ -24,6 +25,8 @@ public:
     const engine::AppDirs& dirs() const { return dirs_; }
 
 private:
+    int runAutoplay(headless::HeadlessBackend& backend, const Options& options);
+
     engine::World world_;
     engine::AppDirs dirs_;
     std::unique_ptr<engine::Settings> settings_;

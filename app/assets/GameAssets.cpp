@@ -33,14 +33,10 @@ void registerGameAssets(engine::Assets& lib) {
     for (auto kind : runestack::assets::kAllIconKinds)
         addSprite(lib, "icon_" + std::string(runestack::assets::iconName(kind)), runestack::assets::icon(kind, 96), 0.96f);
 
-    for (const char* id : {"ACIERTO", "FINAL", "TOQUE2", "CLICK2", "CLICK", "MOVE", "DROP", "NIVEL"}) {
-        auto clip = runestack::assets::effect(id);
-        if (!clip.samples.empty()) lib.add<engine::AudioClip>(id, std::make_shared<engine::AudioClip>(std::move(clip)));
-    }
-    for (const char* id : {"GAME", "MENU"}) {
-        auto clip = runestack::assets::music(id);
-        if (!clip.samples.empty()) lib.add<engine::AudioClip>(id, std::make_shared<engine::AudioClip>(std::move(clip)));
-    }
+    for (std::string_view id : runestack::assets::kEffectIds)
+        lib.add<engine::AudioClip>(std::string(id), std::make_shared<engine::AudioClip>(runestack::assets::effect(id)));
+    for (std::string_view id : runestack::assets::kMusicIds)
+        lib.add<engine::AudioClip>(std::string(id), std::make_shared<engine::AudioClip>(runestack::assets::music(id)));
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include "engine/log.h"
 #include "engine/scene/World.h"
 #include "engine/services/Application.h"
+#include "game/core/ManagerGame.h"
+#include "game/ui/BaseContador.h"
 
 namespace game {
 
@@ -13,6 +15,9 @@ engine::Ref<ManagerGameSingleton> ManagerGameSingleton::_instance;
 
 template <class V>
 void ManagerGameSingleton::fields(V& v) {
+    v("managerGame", managerGame);
+    v("cBaseContador", cBaseContador);
+    v("cBaseContadorScore", cBaseContadorScore);
     v("primeraVez", primeraVez);
 }
 template void ManagerGameSingleton::fields(engine::FieldLoader&);
