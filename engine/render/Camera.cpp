@@ -11,11 +11,34 @@ std::span<const char* const> enumNames(CameraClearFlags) {
     return n;
 }
 
+namespace {
+// Enabled cameras, kept as they are enabled and disabled, so finding the main camera every
+// frame does not walk the scene. Weak handles: a camera of a world that is gone reads empty.
+std::vector<Ref<Camera>>& enabledCameras() {
+    static std::vector<Ref<Camera>> list;
+    return list;
+}
+}  // namespace
+
+void Camera::onEnable() { enabledCameras().emplace_back(this); }
+
+void Camera::onDisable() {
+    auto& list = enabledCameras();
+    std::erase_if(list, [this](const Ref<Camera>& r) { return r.get() == this || !r; });
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    auto& list = enabledCameras();
+    std::erase_if(list, [](const Ref<Camera>& r) { return !r; });
+    std::vector<Camera*> out;
+    for (auto& r : list) out.push_back(r.get());
+    return out;
+}
+
 Camera* Camera::main() {
-    World* w = World::current();
-    if (!w) return nullptr;
-    for (Camera* c : w->findObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
+    auto& list = enabledCameras();
+    for (auto& r : list)
+        if (Camera* c = r.get(); c && c->gameObject().compareTag("MainCamera")) return c;
     return nullptr;
 }
 

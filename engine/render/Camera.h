@@ -1,6 +1,8 @@
 #pragma once
 // Cameras: what part of the scene the screen shows, and conversions between the screen
 // (pixels, origin bottom left), the viewport (0..1) and the scene.
+#include <vector>
+
 #include "engine/math.h"
 #include "engine/scene/Fields.h"
 
@@ -38,8 +40,13 @@ public:
         v("rect", rect);
     }
 
-    // The enabled camera tagged "MainCamera" (the first found), or nullptr.
+    // The enabled camera tagged "MainCamera" (the first enabled), or nullptr.
     static Camera* main();
+    // Every enabled camera, in the order they were enabled.
+    static std::vector<Camera*> allCameras();
+
+    void onEnable() override;
+    void onDisable() override;
 
     float aspect() const;
     float pixelWidth() const;

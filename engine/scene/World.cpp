@@ -451,14 +451,4 @@ void World::logError(std::string_view who, std::string_view hook, std::string_vi
     Log::write(line);
 }
 
-void World::dispatch(Component& c, const char* hook, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        logError(c.typeName(), hook, e.what());
-    } catch (...) {
-        logError(c.typeName(), hook, "unknown error");
-    }
-}
-
 }  // namespace engine

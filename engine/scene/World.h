@@ -3,6 +3,7 @@
 // lifecycle (World.cpp), the routines and scheduled calls (Scheduler.cpp) and the scenes
 // (Scenes.cpp). One world is current at a time; Ref<T>, Time, Input and Screen read it.
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,7 +168,16 @@ public:
     std::size_t routineCount() const;
 
     // Runs one hook; an exception is logged with the component's and the hook's names.
-    static void dispatch(Component& c, const char* hook, const std::function<void()>& call);
+    template <class F>
+    static void dispatch(Component& c, const char* hook, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            logError(c.typeName(), hook, e.what());
+        } catch (...) {
+            logError(c.typeName(), hook, "unknown error");
+        }
+    }
     static void logError(std::string_view who, std::string_view hook, std::string_view what);
 
 private:

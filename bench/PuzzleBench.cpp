@@ -1,0 +1,125 @@
+// The cost of the puzzle's frames and of whole bot-played games, on the headless backend with
+// the real scenes and assets.
+#include <benchmark/benchmark.h>
+
+#include "app/Bot.h"
+#include "app/GameApp.h"
+#include "engine/log.h"
+#include "game/core/BlockManager.h"
+#include "game/core/ManagerGame.h"
+#include "game/flow/ManagerGameSingleton.h"
+
+namespace {
+
+using game::ManagerGame;
+
+struct Game {
+    app::GameApp app;
+    headless::HeadlessBackend backend;
+    ManagerGame* mg = nullptr;
+
+    explicit Game(std::uint32_t seed) {
+        engine::Log::setQuiet(true);
+        app::Options o;
+        o.headless = true;
+        o.seed = seed;
+        o.dataDir = "/tmp/runestack-bench";
+        std::string error;
+        if (!app.start(o, &error)) throw std::runtime_error(error);
+        for (int i = 0; i < 30 && !ManagerGame::main; ++i) frame();
+        mg = ManagerGame::main.get();
+        if (!mg) throw std::runtime_error("no block controller");
+    }
+    void frame() { app.world().frame(backend); }
+
+    // Rows 4 to 7 full of blocks in a pattern without runs, and a falling block.
+    void halfFullBoard() {
+        for (int r = 4; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) place(r, c, (r * 3 + c) % 2 == 0 ? 0 : 1 + (c + r) % 6);
+    }
+    void place(int r, int c, int v) {
+        engine::World& w = app.world();
+        engine::Object* b = w.instantiate(*mg->BlockPiece, &mg->BlockPadre->transform());
+        b->transform().localPosition = {mg->CalculateXTransform(c), mg->CalculateYTransform(r), 0};
+        b->getComponent<game::BlockManager>()->numBlock = v;
+        mg->blockTableroValores(r, c) = v;
+        mg->blockObjects(r, c) = b;
+    }
+    void clearBoard() {
+        for (engine::Object* b : mg->BlockPadre->transform().childObjects()) app.world().destroy(b);
+        for (auto& v : mg->blockTableroValores.cells) v = ManagerGame::vacia;
+        for (auto& o : mg->blockObjects.cells) o.reset();
+        frame();
+    }
+};
+
+// One frame of a game in progress: a half-full board, a block falling, nothing clearing.
+void BM_FrameFalling(benchmark::State& state) {
+    Game g(1);
+    g.halfFullBoard();
+    g.mg->Activar();
+    for (int i = 0; i < 60; ++i) g.frame();
+    for (auto _ : state) {
+        g.frame();
+        if (g.mg->estadoBlock != game::estadBlockTipo::moviendose) {
+            state.PauseTiming();
+            g.clearBoard();
+            g.halfFullBoard();
+            for (int i = 0; i < 60; ++i) g.frame();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_FrameFalling);
+
+// One frame of a game in progress while a clearing runs: a half-full board, a run of three
+// clearing with its effects, pop-ups and fly-offs, and the collapse after it.
+void BM_FrameClearing(benchmark::State& state) {
+    Game g(2);
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.clearBoard();
+        g.halfFullBoard();
+        g.place(3, 2, 4);
+        g.place(3, 3, 12);
+        g.place(3, 4, 20);  // one colour group: a run of three on top of the pile
+        game::BlockManager::maxBlock = 25;
+        g.mg->estadoBlock = game::estadBlockTipo::encontrando;
+        g.mg->startRoutine("findMatch", g.mg->findMatch());
+        state.ResumeTiming();
+        while (g.mg->estadoBlock != game::estadBlockTipo::nuevo) {
+            g.frame();
+            ++frames;
+        }
+    }
+    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_clearing"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameClearing)->Unit(benchmark::kMicrosecond);
+
+// A whole game played by the bot, from the first block to the top row.
+void BM_WholeBotGame(benchmark::State& state) {
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<Game>(7);
+        app::Bot bot;
+        auto* gm = game::ManagerGameSingleton::Instance();
+        g->mg->Activar();
+        state.ResumeTiming();
+        while (gm->gameState() != game::GameState::DIED) {
+            g->frame();
+            bot.act(g->backend);
+            ++frames;
+        }
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_per_game"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WholeBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
