@@ -1,0 +1,74 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/ProcessRunner.h"
+
+using app::parseCommandLine;
+
+TEST(CommandLine, ParsesTheOptionsAndRefusesBadOnesWithAMessage) {
+    auto ok = parseCommandLine({"--headless", "--frames", "600", "--seed", "42", "--screen", "1080x1920", "--games", "3"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_TRUE(ok.options.headless);
+    EXPECT_EQ(ok.options.frames, 600);
+    EXPECT_EQ(ok.options.seed, 42u);
+    EXPECT_EQ(ok.options.screenWidth, 1080);
+    EXPECT_EQ(ok.options.screenHeight, 1920);
+    EXPECT_EQ(ok.options.games, 3);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case bad[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-3"}, "--frames wants a whole number >= 0, not '-3'"},
+        {{"--seed", "x"}, "--seed wants a whole number"},
+        {{"--screen", "540"}, "--screen wants WIDTHxHEIGHT"},
+        {{"--games", "0"}, "--games wants a whole number >= 1"},
+        {{"--fly"}, "unknown option '--fly'"},
+    };
+    for (const auto& c : bad) EXPECT_EQ(parseCommandLine(c.args).error.rfind(c.error, 0), 0u) << c.error;
+}
+
+namespace {
+std::string dataDir(const char* name) {
+    auto d = std::filesystem::temp_directory_path() / ("runestack-cli-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::remove_all(d);
+    return d.string();
+}
+}  // namespace
+
+TEST(Binary, HelpVersionAndABadOption) {
+    auto help = testutil::runProcess({RS_BINARY, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    auto version = testutil::runProcess({RS_BINARY, "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("runestack ", 0), 0u);
+    auto bad = testutil::runProcess({RS_BINARY, "--nope"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("unknown option '--nope'"), std::string::npos);
+}
+
+TEST(Binary, RunsTheBaseSceneHeadlessForSixHundredFrames) {
+    auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "600", "--data-dir", dataDir("frames")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("load EscenaGame"), std::string::npos) << "the engine log goes to standard error";
+}
+
+TEST(Binary, AutoplayWithASeedIsRepeatable) {
+    auto a = testutil::runProcess({RS_BINARY, "--headless", "--autoplay", "--seed", "5", "--data-dir", dataDir("a")});
+    auto b = testutil::runProcess({RS_BINARY, "--headless", "--autoplay", "--seed", "5", "--data-dir", dataDir("b")});
+    ASSERT_EQ(a.exitCode, 0) << a.err.substr(0, 400);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("score "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find(" blocks "), std::string::npos) << a.out;
+}
+
+TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
+    auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("scene file /nonexistent/EscenaBase.json is missing"), std::string::npos) << r.err;
+}
