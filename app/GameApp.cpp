@@ -32,6 +32,7 @@ bool GameApp::start(const Options& options, std::string* error) {
                                                    : std::nullopt);
     settings_ = std::make_unique<engine::Settings>(dirs_.data / "settings.txt");
     world_.setSettings(settings_.get());
+    world_.setDataDirectory(dirs_.data);
     engine::Random::seed(options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}())));
 
     engine::registerBuiltinComponents();
@@ -117,8 +118,7 @@ int GameApp::runWindow(const Options& options) {
     std::string why;
     auto backend = sdl::SdlBackend::create(wo, &why);
     if (!backend) {
-        std::fprintf(stderr, "runestack: no display available (%s); run with --headless to play without a window\n",
-                     why.c_str());
+        std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
         return 1;
     }
     sdl::installServices(world_);

@@ -9,7 +9,11 @@
 #include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
 #include "game/objects/ManagerContenido.h"
+#include "game/services/GoogleAdMobController_Quorvane.h"
+#include "game/services/ManagerIconosMoreGames.h"
+#include "game/services/ManagerTextosGames.h"
 #include "game/ui/BaseContador.h"
+#include "game/ui/ResolucionAjuste.h"
 #include "game/flow/CambiarEstadoGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
@@ -36,6 +40,11 @@ void registerGameComponents() {
     ComponentRegistry::add<ManagerAudio>();
     ComponentRegistry::add<MuteIcon>();
     ComponentRegistry::add<BaseContador>();
+    // Safe area, catalogue and advertising
+    ComponentRegistry::add<ResolucionAjuste>();
+    ComponentRegistry::add<ManagerTextosGames>();
+    ComponentRegistry::add<ManagerIconosMoreGames>();
+    ComponentRegistry::add<GoogleAdMobController_Quorvane>();
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();

@@ -3,9 +3,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Button.h"
 
 namespace engine {
 
@@ -19,6 +21,8 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<TextMesh>();
     ComponentRegistry::add<Animation>();
     ComponentRegistry::add<AudioSource>();
+    ComponentRegistry::add<CameraShake>();
+    ComponentRegistry::add<Button>();
 }
 
 }  // namespace engine

@@ -4,11 +4,14 @@
 //
 // Fields that scenes set and clones copy are listed once, in a member template:
 //   template <class V> void fields(V& v) { v("numFilas", numFilas); v("CellTemplate", CellTemplate); }
-// Derive from Behaviour<T> to get cloning and field visiting from that list.
+// Derive from Behaviour<T> to get cloning and field visiting from that list. Public operations
+// that scene controls call by name are listed the same way (Operations.h):
+//   template <class V> void operations(V& v) { v("ShowPage", &ManagerUI::ShowPage); }
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Object.h"
 #include "engine/scene/Ref.h"
@@ -18,6 +21,8 @@ namespace engine {
 
 class FieldLoader;
 class RefRemapper;
+struct OperationInfo;
+struct OperationArg;
 
 class Component {
 public:
@@ -49,6 +54,11 @@ public:
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void loadFields(FieldLoader&) {}
     virtual void remapRefs(RefRemapper&) {}
+    // The operations of the component's `operations` list; none without one.
+    virtual void listOperations(std::vector<OperationInfo>&) {}
+    // Runs the listed operation of that name whose argument kind is arg.kind (callers match the
+    // argument first: engine::callOperation); false when there is none.
+    virtual bool invokeOperation(std::string_view, const OperationArg&) { return false; }
 
     Object& gameObject() const { return *object_; }
     Transform& transform() const { return object_->transform(); }
@@ -97,11 +107,14 @@ public:
     std::string_view typeName() const override { return Derived::kTypeName; }
     void loadFields(FieldLoader& v) override;
     void remapRefs(RefRemapper& v) override;
+    void listOperations(std::vector<OperationInfo>& out) override;
+    bool invokeOperation(std::string_view name, const OperationArg& arg) override;
     template <class V>
     void fields(V&) {}
 };
 
 }  // namespace engine
 
-// The field visitors complete Behaviour<T>'s loadFields and remapRefs.
+// The field visitors complete Behaviour<T>'s loadFields and remapRefs, and the operation
+// visitors (included by Fields.h) its listOperations and invokeOperation.
 #include "engine/scene/Fields.h"

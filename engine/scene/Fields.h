@@ -15,6 +15,7 @@
 namespace engine {
 
 class World;
+struct OperationCall;
 
 // Scene assets (sprites, clips, fonts) are shared, immutable and found by name.
 template <class T>
@@ -100,6 +101,8 @@ public:
                 read(value[i]);
                 leave();
             }
+        } else if constexpr (std::is_same_v<T, OperationCall>) {
+            readOperationCall(value);
         } else if constexpr (HasFields<T, FieldLoader>) {
             beginRecord();
             value.fields(*this);
@@ -129,6 +132,8 @@ protected:
     virtual void readObject(Handle& h) = 0;
     virtual void readComponent(Handle& h, Component* (*pick)(Object&), std::string_view typeName) = 0;
     virtual std::string readAssetName() = 0;
+    // A call of a control's list (Operations.h), checked against the target's operations.
+    virtual void readOperationCall(OperationCall& call) = 0;
     virtual World& world() = 0;
 
     template <class A>
@@ -183,3 +188,6 @@ std::shared_ptr<const A> engine::FieldLoader::findAsset(const std::string& name)
     if (!a) fail("no asset named \"" + name + "\"");
     return a;
 }
+
+// Behaviour<T>'s operation hooks, which need the named enumerations above.
+#include "engine/scene/Operations.h"

@@ -11,6 +11,7 @@
 #include "engine/render/Animation.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Operations.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -157,6 +158,7 @@ protected:
         readString(s);
         return s;
     }
+    void readOperationCall(OperationCall& call) override;
     World& world() override;
 
 private:
@@ -370,6 +372,60 @@ void JsonFieldLoader::readComponent(Handle& h, Component* (*pick)(Object&), std:
     Component* c = pick(*o);
     if (!c) fail("object \"" + path + "\" has no " + std::string(typeName));
     h = c->handle();
+}
+
+// { "target": path, "component": type, "operation": name, "argument": value (optional) }: the
+// target must carry the component, and the component must offer the operation for that argument.
+void JsonFieldLoader::readOperationCall(OperationCall& call) {
+    beginRecord();
+    if (!enter("target")) fail("a call needs a \"target\" (an object path)");
+    if (!cur().is_string()) fail("expected an object path, got " + describe(cur()));
+    const std::string path = cur().get<std::string>();
+    Object* target = reader_.resolvePath(path, place_);
+    call.target.setHandle(target->handle());
+    leave();
+
+    if (!enter("component")) fail("a call needs a \"component\" (a component type on the target)");
+    readString(call.component);
+    Component* component = nullptr;
+    for (const auto& c : target->components())
+        if (c->typeName() == call.component) {
+            component = c.get();
+            break;
+        }
+    if (!component) fail("object \"" + path + "\" has no " + call.component);
+    leave();
+
+    OperationArg given;
+    const bool hasArgument = enter("argument");
+    if (hasArgument) {
+        const json& a = cur();
+        if (a.is_string()) {
+            given = OperationArg(a.get<std::string>());
+        } else if (a.is_boolean()) {
+            given = OperationArg(a.get<bool>());
+        } else if (a.is_number_integer()) {
+            given.kind = ArgKind::Integer;
+            given.number = a.get<double>();
+        } else if (a.is_number()) {
+            given = OperationArg(a.get<double>());
+        } else if (!a.is_null()) {
+            fail("an argument is a text, a number, true or false, got " + describe(a));
+        }
+        leave();
+    }
+
+    if (!enter("operation")) fail("a call needs an \"operation\"");
+    readString(call.operation);
+    OperationMatch m = matchOperation(*component, call.operation, given);
+    if (!m.found) fail(m.error);
+    leave();
+    if (!m.argument) {
+        if (hasArgument) enter("argument");
+        fail(m.error);
+    }
+    call.argument = std::move(*m.argument);
+    endRecord();
 }
 
 std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {

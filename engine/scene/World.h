@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/render/Image.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Component.h"
@@ -57,7 +58,13 @@ public:
     // Fills the input and the screen for the coming frame; returns the frame step in seconds.
     virtual double beginFrame(InputState& input, ScreenState& screen) = 0;
     virtual void draw(World&) {}
-    virtual void endOfFrame(World&) {}
+    // Step 9, after the routines waiting for the end of the frame. The default serves the
+    // frame's screenshot requests (Screenshot::serveRequests); a backend that overrides it
+    // calls Backend::endOfFrame(w) while its drawn frame can still be read.
+    virtual void endOfFrame(World& w);
+    // The frame as drawn, opaque, at the screen's size; nullopt when it cannot be read. The
+    // default draws it again with the software renderer (defined in Screenshot.cpp).
+    virtual std::optional<Image> captureFrame(World& w);
 };
 
 struct SceneInfo {
@@ -151,6 +158,11 @@ public:
     AudioSystem& audio() { return *audio_; }
     Settings* settings() const { return settings_; }
     void setSettings(Settings* s) { settings_ = s; }
+    // The app's data directory: screenshots are written there. Empty until the app sets it.
+    const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    void setDataDirectory(std::filesystem::path p) { dataDirectory_ = std::move(p); }
+    // Frame captures asked for and not yet served (Screenshot.h); each gets the frame or null.
+    std::vector<std::function<void(const Image*)>>& frameCaptures() { return frameCaptures_; }
 
     // ---- used by components and the scheduler -----------------------------------------
     void setComponentEnabled(Component& c, bool enabled);
@@ -258,6 +270,8 @@ private:
     ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;
     Settings* settings_ = nullptr;
+    std::filesystem::path dataDirectory_;
+    std::vector<std::function<void(const Image*)>> frameCaptures_;
     World* previous_ = nullptr;
 };
 

@@ -104,10 +104,20 @@ public:
 };
 
 // The SDK and the permission service the current world uses; never null (a quiet built-in
-// one that loads nothing stands in until a backend sets another).
+// one that loads nothing stands in until a backend sets another). Setting null puts the
+// built-in one back. The one replaced stays alive until the next replacement, so an SDK may be
+// replaced from inside its own pump.
 AdsSdk& sdk();
 void setSdk(std::shared_ptr<AdsSdk> s);
 TrackingPermission& tracking();
 void setTracking(std::shared_ptr<TrackingPermission> t);
+
+// The warning the permission service writes on a platform that is not iOS.
+inline constexpr const char* kTrackingNotIOS =
+    "Tracking permission requested on a platform that is not iOS: no dialog is shown";
+
+// Runs an SDK notification or main-thread action for an SDK implementation: what it throws is
+// logged ("Error in <where>: ...") and the SDK goes on, as the engine's dispatch does.
+void runCallback(const char* where, const std::function<void()>& call);
 
 }  // namespace engine::ads

@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/World.h"
+#include "engine/services/Ads.h"
 #include "engine/store/Settings.h"
 
 namespace engine {
@@ -40,6 +41,7 @@ void World::frame(Backend& backend) {
     clock_.time += clock_.deltaTime;
     if (!audio_->hasDevice()) audio_->advance(step);
     progressLoads();
+    ads::sdk().pump();
     // 2
     while (clock_.fixedDeltaTime > 0 && clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-9) {
         clock_.fixedTime += clock_.fixedDeltaTime;

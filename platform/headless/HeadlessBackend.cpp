@@ -87,6 +87,19 @@ double HeadlessBackend::beginFrame(InputState& input, engine::ScreenState& scree
     return step_;
 }
 
+void HeadlessBackend::draw(engine::World& w) {
+    drawn_.reset();
+    if (w.frameCaptures().empty()) return;
+    drawn_ = Backend::captureFrame(w);
+    drawnFrame_ = w.clock().frameCount;
+    drawnWorld_ = &w;
+}
+
+std::optional<engine::Image> HeadlessBackend::captureFrame(engine::World& w) {
+    if (drawn_ && drawnWorld_ == &w && drawnFrame_ == w.clock().frameCount) return drawn_;
+    return Backend::captureFrame(w);  // asked for after the draw: the frame as it stands now
+}
+
 void HeadlessBackend::run(engine::World& w, int frames) {
     for (int i = 0; i < frames; ++i) w.frame(*this);
 }

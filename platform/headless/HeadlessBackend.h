@@ -3,6 +3,7 @@
 // per frame. It is a real backend: the same World::frame runs on it as on the window.
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/scene/World.h"
@@ -36,6 +37,10 @@ public:
     void at(unsigned long long frame, std::function<void(HeadlessBackend&)> f) { script_[frame].push_back(std::move(f)); }
 
     double beginFrame(engine::InputState& input, engine::ScreenState& screen) override;
+    // Draws off screen only when a screenshot of the frame was asked for, so the picture is the
+    // frame as it stood when drawn (before the end-of-frame routines ran).
+    void draw(engine::World& w) override;
+    std::optional<engine::Image> captureFrame(engine::World& w) override;
 
     // Steps the world n frames.
     void run(engine::World& w, int frames);
@@ -49,6 +54,9 @@ private:
     unsigned long long frame_ = 0;
     std::vector<std::function<void(engine::InputState&)>> pending_;
     std::map<unsigned long long, std::vector<std::function<void(HeadlessBackend&)>>> script_;
+    std::optional<engine::Image> drawn_;
+    unsigned long long drawnFrame_ = 0;
+    const engine::World* drawnWorld_ = nullptr;
 };
 
 }  // namespace headless

@@ -1,0 +1,63 @@
+#include "engine/ui/Button.h"
+
+#include "engine/Error.h"
+#include "engine/render/UI.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+
+namespace {
+
+int rootSortingOrder(const Object& o) {
+    const Canvas* root = nullptr;
+    for (const Object* p = &o; p; p = p->transform().parentObject())
+        if (const auto* c = p->getComponent<Canvas>()) root = c;
+    return root ? root->sortingOrder : 0;
+}
+
+bool contains(const Button& b, Vec2 pointer) {
+    const auto* r = b.gameObject().getComponent<RectTransform>();
+    return r && r->screenRect().contains(pointer);
+}
+
+}  // namespace
+
+void Button::start() {
+    if (!gameObject().getComponent<RectTransform>())
+        throw ConfigError("a Button needs a RectTransform on its object \"" + gameObject().path() + "\"");
+}
+
+bool Button::under(Vec2 pointer) const {
+    if (!contains(*this, pointer)) return false;
+    // Later in the hierarchy is drawn later, on top; a higher root canvas is on top of that.
+    const Button* top = nullptr;
+    int topOrder = 0;
+    for (const Button* b : world().findObjectsOfType<Button>()) {
+        if (!b->isActiveAndEnabled() || !contains(*b, pointer)) continue;
+        const int order = rootSortingOrder(b->gameObject());
+        if (!top || order >= topOrder) {
+            top = b;
+            topOrder = order;
+        }
+    }
+    return top == this;
+}
+
+void Button::update() {
+    const Vec2 pointer = Input::mousePosition();
+    if (Input::getMouseButtonDown(0) && interactable && under(pointer)) pressed_ = true;
+    if (Input::getMouseButtonUp(0) && pressed_) {
+        pressed_ = false;
+        if (interactable && under(pointer)) click();
+    }
+}
+
+void Button::onDisable() {
+    pressed_ = false;
+}
+
+void Button::click() {
+    runCalls(onClick, "Button.onClick");
+}
+
+}  // namespace engine

@@ -1,0 +1,452 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/log.h"
+#include "platform/sdl/SdlDraw.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlText.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr double kMaxStep = 0.25;
+constexpr double kTimerHz = 60.0;
+constexpr int kSampleRate = 44100;
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "unknown error";
+}
+
+// SDL's subsystems are counted: each window takes its own and gives it back, and SDL itself is
+// shut down when nothing is left, so no state outlives the last window.
+void quitSubsystems(Uint32 flags) {
+    SDL_QuitSubSystem(flags);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void audioCallback(void* user, Uint8* stream, int len) {
+    auto* audio = static_cast<engine::AudioSystem*>(user);
+    audio->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
+}
+
+// A link must name its scheme (RFC 3986: a letter, then letters, digits, '+', '-', '.'), which
+// also keeps a link from reading as an option to the desktop's opener.
+bool hasScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ttf = false;
+    std::unique_ptr<TextRenderer> text;
+    std::unique_ptr<SceneDrawer> drawer;
+
+    // The frame is drawn into `frame` so that it can be read back at any time after drawing.
+    TexturePtr frame;
+    int frameWidth = 0, frameHeight = 0;
+    bool targets = false;  // the renderer can draw into textures
+    bool drawn = false;
+
+    InputTranslator input;
+    std::set<SDL_Keycode> swallowed;  // keys whose release belongs to a window shortcut
+    bool quit = false;
+    bool focusLost = false;
+    bool touchSeen = false;
+    engine::ScreenState screen;
+
+    Uint64 lastFrame = 0, deadline = 0;
+    bool started = false;
+    double guardPeriod = 1.0 / kTimerHz;
+
+    SDL_AudioDeviceID audioDevice = 0;
+    engine::AudioSystem* audio = nullptr;
+    bool audioInit = false;
+
+    std::vector<std::function<void(const engine::Image&)>> pending;
+
+    ~Impl() {
+        closeAudio();
+        drawer.reset();
+        text.reset();
+        frame.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (ttf) TTF_Quit();
+        quitSubsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    void closeAudio() {
+        if (audioDevice) SDL_CloseAudioDevice(audioDevice);  // waits for the callback to finish
+        audioDevice = 0;
+        if (audio) audio->setHasDevice(false);
+        audio = nullptr;
+        if (audioInit) quitSubsystems(SDL_INIT_AUDIO);
+        audioInit = false;
+    }
+
+    Geometry geometry() const {
+        Geometry g;
+        SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+        SDL_GetRendererOutputSize(renderer, &g.drawableWidth, &g.drawableHeight);
+        return g;
+    }
+
+    // Sleeps until the frame's deadline so that a loop without a blocking vsync stays near 60 Hz
+    // instead of spinning a core; returns the real step since the last frame.
+    double pace() {
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (!started) {
+            started = true;
+            lastFrame = now;
+            deadline = now + static_cast<Uint64>(guardPeriod * freq);
+            return 1.0 / kTimerHz;
+        }
+        while (now < deadline) {
+            const double ms = (deadline - now) * 1000.0 / freq;
+            if (ms < 1.0) break;  // SDL_Delay is good to a millisecond; closer is not worth a spin
+            SDL_Delay(static_cast<Uint32>(ms));
+            now = SDL_GetPerformanceCounter();
+        }
+        const double step = std::clamp((now - lastFrame) / freq, 0.0, kMaxStep);
+        lastFrame = now;
+        const auto period = static_cast<Uint64>(guardPeriod * freq);
+        // A late frame starts a fresh schedule rather than rushing to catch up.
+        deadline = now > deadline + period ? now + period : deadline + period;
+        return step;
+    }
+
+    void toggleFullscreen() {
+        const bool on = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Window shortcuts (F11, Alt+Enter) are the window's, not the game's.
+    bool shortcut(const SDL_KeyboardEvent& k) {
+        if (k.type == SDL_KEYUP) return swallowed.erase(k.keysym.sym) > 0;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+        if (k.keysym.sym != SDLK_F11 && !(alt && enter)) return false;
+        swallowed.insert(k.keysym.sym);
+        if (!k.repeat) toggleFullscreen();
+        return true;
+    }
+
+    void ensureFrame(int w, int h) {
+        if (!targets) return;
+        if (frame && frameWidth == w && frameHeight == h) return;
+        frame.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (frame) {
+            SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+            frameWidth = w;
+            frameHeight = h;
+        } else {
+            engine::Log::write("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
+            targets = false;
+            frameWidth = frameHeight = 0;
+        }
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std::string* error) {
+    auto fail = [error](std::string why) -> std::unique_ptr<SdlBackend> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+#ifdef __linux__
+    // No display server named and no driver asked for: say so plainly, before SDL probes them all.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+        return fail("no display available (SDL: neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const std::string why = sdlError();
+        quitSubsystems(0);
+        return fail("no display available (SDL: " + why + ")");
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; those count only when asked
+    // for by name (SDL_VIDEODRIVER).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        !(asked && std::string(asked).find(driver) != std::string::npos)) {
+        quitSubsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("no display available (SDL: no video device, only the " + driver + " driver)");
+    }
+    auto impl = std::make_unique<Impl>();
+
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    // A window taller than the desktop would hide the bottom of the board: shrink it, same shape.
+    SDL_Rect usable;
+    if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h) {
+        const double k = usable.h * 0.9 / h;
+        w = std::max(1, static_cast<int>(w * k));
+        h = std::max(1, static_cast<int>(h * k));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl->window) return fail("no display available (SDL: " + sdlError() + ")");
+    SDL_SetWindowMinimumSize(impl->window, 135, 240);
+    SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
+
+    // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
+    // the picture goes to the window with no GL at all.
+    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 kind = options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    for (Uint32 f : {kind | vsync, kind, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, f | SDL_RENDERER_TARGETTEXTURE);
+        if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, f);
+        if (impl->renderer) break;
+    }
+    if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->renderer, &info);
+    impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
+    if (options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        // The present waits for the display; the timer is only a guard for a vsync that is
+        // reported but not honoured (a virtual display), set a little under the refresh period.
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(impl->window);
+        int hz = 60;
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24 &&
+            mode.refresh_rate <= 500)
+            hz = mode.refresh_rate;
+        impl->guardPeriod = 0.9 / hz;
+    }
+
+    if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
+    impl->ttf = true;
+    std::string regular = options.fontPath, bold;
+    if (regular.empty()) {
+        regular = std::string(kFontDir) + "/DejaVuSans.ttf";
+        bold = std::string(kFontDir) + "/DejaVuSans-Bold.ttf";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(bold, ec)) bold.clear();
+    }
+    impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
+    impl->drawer = std::make_unique<SceneDrawer>(impl->renderer, *impl->text);
+
+    const Geometry g = impl->geometry();
+    impl->screen.width = g.drawableWidth;
+    impl->screen.height = g.drawableHeight;
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& screen) {
+    Impl& m = *impl_;
+    const double step = m.pace();
+    const Geometry g = m.geometry();
+    m.input.beginFrame(input, step);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                m.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(m.window)) break;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    m.focusLost = true;
+                    m.input.releaseAll(input);  // the releases would go to another window
+                    m.swallowed.clear();
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // Some drivers lose textures with the device; they are made again on demand.
+                m.drawer->clearTextures();
+                m.frame.reset();
+                m.frameWidth = m.frameHeight = 0;
+                m.drawn = false;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!m.shortcut(e.key)) m.input.handle(e, input, g);
+                break;
+            case SDL_FINGERDOWN:
+                m.touchSeen = true;
+                m.input.handle(e, input, g);
+                break;
+            default:
+                m.input.handle(e, input, g);
+                break;
+        }
+    }
+    const Geometry now = m.geometry();
+    // A minimised window may report no size; the game keeps the last real one.
+    if (now.drawableWidth > 0 && now.drawableHeight > 0) {
+        m.screen.width = now.drawableWidth;
+        m.screen.height = now.drawableHeight;
+    }
+    m.screen.safeArea = {0, 0, static_cast<float>(m.screen.width), static_cast<float>(m.screen.height)};
+    m.screen.orientation = m.screen.height >= m.screen.width ? engine::ScreenOrientation::Portrait
+                                                             : engine::ScreenOrientation::LandscapeLeft;
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(m.window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) m.screen.dpi = ddpi;
+    screen = m.screen;
+    input.mousePresent = true;
+    input.touchSupported = m.touchSeen || SDL_GetNumTouchDevices() > 0;
+    return step;
+}
+
+void SdlBackend::draw(engine::World& w) {
+    Impl& m = *impl_;
+    const int width = w.screen().width, height = w.screen().height;
+    if (width <= 0 || height <= 0) return;
+    m.ensureFrame(width, height);
+    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    // Without a texture to draw into, the drawn size is the window's.
+    int tw = width, th = height;
+    if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
+    m.drawer->draw(w, tw, th);
+    if (!m.targets) {
+        m.frameWidth = tw;
+        m.frameHeight = th;
+    }
+    m.drawn = true;
+}
+
+void SdlBackend::endOfFrame(engine::World&) {
+    Impl& m = *impl_;
+    if (!m.pending.empty()) {
+        const engine::Image picture = capture();
+        // Requests made by these callbacks are for the next frame.
+        auto calls = std::move(m.pending);
+        m.pending.clear();
+        for (auto& done : calls) {
+            try {
+                done(picture);
+            } catch (const std::exception& ex) {
+                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
+            }
+        }
+    }
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    if (m.targets && m.frame) {
+        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m.renderer);
+        SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
+    }
+    SDL_RenderPresent(m.renderer);
+    if (!m.targets) m.drawn = false;  // the window's buffer is undefined after the present
+}
+
+bool SdlBackend::quitRequested() const {
+    return impl_->quit;
+}
+
+bool SdlBackend::takeFocusLost() {
+    return std::exchange(impl_->focusLost, false);
+}
+
+void SdlBackend::attachAudio(engine::AudioSystem& audio) {
+    Impl& m = *impl_;
+    m.closeAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        return;
+    }
+    m.audioInit = true;
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = audioCallback;
+    want.userdata = &audio;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to what the device wants, the mixer always makes this.
+    m.audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m.audioDevice == 0) {
+        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        m.closeAudio();
+        return;
+    }
+    m.audio = &audio;
+    audio.setHasDevice(true);
+    SDL_PauseAudioDevice(m.audioDevice, 0);
+}
+
+void SdlBackend::detachAudio() {
+    impl_->closeAudio();
+}
+
+engine::Image SdlBackend::capture() {
+    Impl& m = *impl_;
+    if (!m.drawn || m.frameWidth <= 0 || m.frameHeight <= 0) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(m.renderer);
+    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    engine::Image img(m.frameWidth, m.frameHeight);
+    const int rc = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
+    SDL_SetRenderTarget(m.renderer, previous);
+    if (rc != 0) {
+        engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
+        return {};
+    }
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
+    return img;
+}
+
+void SdlBackend::requestCapture(std::function<void(const engine::Image&)> done) {
+    if (done) impl_->pending.push_back(std::move(done));
+}
+
+void SdlBackend::setFullscreen(bool on) {
+    SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlBackend::fullscreen() const {
+    return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+std::uint32_t SdlBackend::windowId() const {
+    return SDL_GetWindowID(impl_->window);
+}
+
+void installServices(engine::World& w) {
+    w.application().urlOpener = [](const std::string& url) {
+        if (!hasScheme(url)) {
+            engine::Log::write("runestack: not a link, not opened: " + url);
+            return false;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) {
+            engine::Log::write("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+            return false;
+        }
+        return true;
+    };
+}
+
+}  // namespace sdl

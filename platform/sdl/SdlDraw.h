@@ -1,0 +1,69 @@
+#pragma once
+// Draws a world with an SDL_Renderer: the background of the main camera, the scene's sprites and
+// text meshes through that camera, then the canvases. The same picture as the engine's software
+// renderer, plus text.
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "platform/sdl/LruCache.h"
+#include "platform/sdl/SdlText.h"
+
+namespace engine {
+class World;
+class Camera;
+class Object;
+class UIImage;
+class UIText;
+class TextMesh;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace sdl {
+
+class SceneDrawer {
+public:
+    SceneDrawer(SDL_Renderer* renderer, TextRenderer& text);
+
+    // Draws `w` into the renderer's current target, which is width x height pixels: the world's
+    // screen size.
+    void draw(engine::World& w, int width, int height);
+
+    // Forgets every texture (the renderer lost them).
+    void clearTextures();
+
+    // The texture of an image (made on first use, kept while the image lives); nullptr when the
+    // renderer cannot hold it. Images are assets, never changed once made.
+    SDL_Texture* texture(const std::shared_ptr<const engine::Image>& image);
+
+private:
+    void drawWorld(engine::World& w, int width, int height);
+
+    struct ImageTexture {
+        std::weak_ptr<const engine::Image> image;  // to see that the address is still this image
+        TexturePtr texture;
+    };
+    struct Quad {
+        engine::Vec2 origin, ex, ey;  // screen pixels (origin bottom left): corner and the two edges
+    };
+
+    void drawScene(engine::World& w, const engine::Camera& cam);
+    void drawCanvases(engine::World& w);
+    void drawTree(const engine::Object& o);
+    void drawImage(const engine::UIImage& ui, engine::Rect r);
+    void drawText(const engine::UIText& t, engine::Rect r);
+    void drawSprite(const engine::SpriteRenderer& r, const Quad& q);
+    void drawTextMesh(const engine::TextMesh& t, const engine::Camera& cam);
+    // Copies (a region of) a texture onto the quad; `snap` puts an upright quad on whole pixels.
+    void drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX, bool flipY, engine::Color tint,
+                  bool snap);
+
+    SDL_Renderer* renderer_;
+    TextRenderer& text_;
+    int width_ = 0, height_ = 0;
+    LruCache<const engine::Image*, ImageTexture> images_{512};
+};
+
+}  // namespace sdl

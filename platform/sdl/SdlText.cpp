@@ -1,0 +1,77 @@
+#include "platform/sdl/SdlText.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/log.h"
+
+namespace sdl {
+
+namespace {
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularPath, const std::string& boldPath)
+    : renderer_(renderer) {
+    regular_ = readFile(regularPath);
+    if (regular_.empty()) {
+        engine::Log::write("runestack: font " + regularPath + " could not be read; text is not drawn");
+        return;
+    }
+    if (!boldPath.empty()) bold_ = readFile(boldPath);
+}
+
+TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
+    const FontKey key{pixelSize, bold};
+    if (FontPtr* f = fonts_.find(key)) return f->get();
+    const bool ownBold = bold && !bold_.empty();
+    const auto& bytes = ownBold ? bold_ : regular_;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    // At 72 dpi a point is a pixel: the em is exactly pixelSize pixels.
+    FontPtr f(TTF_OpenFontRW(rw, 1, pixelSize));
+    if (!f) return nullptr;
+    if (bold && !ownBold) TTF_SetFontStyle(f.get(), TTF_STYLE_BOLD);
+    TTF_Font* raw = f.get();
+    fonts_.put(key, std::move(f));
+    return raw;
+}
+
+const TextTexture* TextRenderer::get(const std::string& text, int pixelSize, bool bold, HAlign align) {
+    if (text.empty() || !ready()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    const TextKey key{text, pixelSize, bold, static_cast<int>(align)};
+    if (auto* hit = texts_.find(key)) return hit->get();
+
+    // A failure is remembered too, so a string that cannot be drawn is not retried every frame.
+    std::shared_ptr<TextTexture> made;
+    if (TTF_Font* f = font(pixelSize, bold)) {
+        TTF_SetFontWrappedAlign(f, align == HAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                            : TTF_WRAPPED_ALIGN_CENTER);
+        // Wrap length 0: lines break at the string's own newlines only.
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+            TexturePtr t(SDL_CreateTextureFromSurface(renderer_, s));
+            if (t) {
+                SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+                made = std::make_shared<TextTexture>(TextTexture{std::move(t), s->w, s->h, pixelSize});
+            }
+            SDL_FreeSurface(s);
+        }
+    }
+    return texts_.put(key, std::move(made)).get();
+}
+
+}  // namespace sdl

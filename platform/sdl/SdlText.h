@@ -1,0 +1,69 @@
+#pragma once
+// Text for the window: SDL_ttf renders each string at the exact pixel size it is shown at, so
+// it stays crisp at any window size. Fonts (per size) and rendered strings are cached with a
+// bound, since counters make a new string nearly every frame.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/sdl/LruCache.h"
+
+namespace sdl {
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+enum class HAlign { Left, Center, Right };
+
+// A string rendered white (tinted when drawn) with straight alpha.
+struct TextTexture {
+    TexturePtr texture;
+    int width = 0, height = 0;
+    int pixelSize = 0;  // the em size it was rendered at
+};
+
+class TextRenderer {
+public:
+    // Strings larger than this are rendered at this size and scaled: a huge text mesh would
+    // otherwise ask for a texture larger than any renderer has.
+    static constexpr int kMaxPixelSize = 512;
+
+    // Reads the font files; an empty or unreadable bold path means a synthetic bold.
+    TextRenderer(SDL_Renderer* renderer, const std::string& regularPath, const std::string& boldPath);
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // False when no font could be read: text is then not drawn (the constructor logged why).
+    bool ready() const { return !regular_.empty(); }
+
+    // The string rendered at `pixelSize` (clamped to 1..kMaxPixelSize), its lines aligned by
+    // `align`; nullptr for an empty string or one SDL_ttf cannot render.
+    const TextTexture* get(const std::string& text, int pixelSize, bool bold, HAlign align);
+
+    // Forgets every texture (the renderer lost them).
+    void clearTextures() { texts_.clear(); }
+
+private:
+    struct FontDeleter {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+    using FontKey = std::tuple<int, bool>;
+    using TextKey = std::tuple<std::string, int, bool, int>;
+
+    TTF_Font* font(int pixelSize, bool bold);
+
+    SDL_Renderer* renderer_;
+    // The font bytes outlive every font opened from them (declared before the caches).
+    std::vector<unsigned char> regular_, bold_;
+    LruCache<FontKey, FontPtr> fonts_{24};
+    LruCache<TextKey, std::shared_ptr<TextTexture>> texts_{384};
+};
+
+}  // namespace sdl
