@@ -13,8 +13,13 @@
 #include "game/services/ManagerIconosMoreGames.h"
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/BaseContador.h"
+#include "game/ui/CPanel.h"
+#include "game/ui/ManagerUI.h"
 #include "game/ui/ResolucionAjuste.h"
+#include "game/flow/ActiveGame.h"
+#include "game/flow/ActiveMenu.h"
 #include "game/flow/CambiarEstadoGame.h"
+#include "game/flow/ManagerCamara.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
@@ -30,6 +35,12 @@ void registerGameComponents() {
     ComponentRegistry::add<PauseGame>();
     ComponentRegistry::add<ON_OFF>();
     ComponentRegistry::add<ManagerGameSingleton_TestEjemplo>();
+    // Camera moves, pages and panels
+    ComponentRegistry::add<ManagerCamara>();
+    ComponentRegistry::add<ActiveGame>();
+    ComponentRegistry::add<ActiveMenu>();
+    ComponentRegistry::add<ManagerUI>();
+    ComponentRegistry::add<CPanel>();
     // Board
     ComponentRegistry::add<Tablero>();
     // Block pieces, pop-ups and the content registry

@@ -10,12 +10,18 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/Screenshot.h"
+#include "engine/store/Settings.h"
 #include "engine/scene/World.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/core/BlockManager.h"
 #include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
+#include "game/flow/ManagerCamara.h"
 #include "game/flow/ManagerGameSingleton.h"
+#include "game/services/GoogleAdMobController_Quorvane.h"
+#include "game/ui/ManagerUI.h"
 #include "game/ui/BaseContador.h"
 
 namespace game {
@@ -65,8 +71,85 @@ void ManagerGame::onDisable() {
 }
 
 void ManagerGame::update() {
+    Update_estado_game();
     if (isGameOver()) return;
     handleInput();
+}
+
+// ---- the game's lifecycle -------------------------------------------------------------------
+
+void ManagerGame::Update_estado_game() {
+    ManagerGameSingleton* gm = ManagerGameSingleton::Instance();
+    engine::Settings* settings = world().settings();
+    auto storedBest = [settings] { return settings ? settings->getFloat("scoreMax", 0) : 0.0f; };
+    auto countBestUpTo = [this](float n) {
+        BaseContador* best = cBaseContadorScore.get();
+        if (!best) throw engine::ConfigError("ManagerGame: there is no best-score counter");
+        best->contador = 0;
+        best->updateSpeed = 15;
+        best->SumarConUpdate(n);
+    };
+    switch (gm->gameState()) {
+        case GameState::PLAYING_inicio: {
+            if (gm->primeraVez) {
+                stopRoutine("BaseSessionGame");
+                if (engine::Object* padre = BlockPadre.get())
+                    for (engine::Object* child : padre->transform().childObjects()) world().destroy(child);
+                for (int& v : blockTableroValores.cells) v = vacia;
+                Level = 0;
+                currentBlock.reset();
+                nextBlock.reset();
+                BaseContador* score = cBaseContador.get();
+                if (!score) throw engine::ConfigError("ManagerGame: there is no score counter");
+                score->contador = 0;
+                score->actualizar();
+                countBestUpTo(storedBest());
+                gm->primeraVez = false;
+            }
+            ManagerUI* ui = gm->managerUI.get();
+            if (!ui || ui->previousPage != "WinPause") {
+                if (ManagerCamara* cam = ManagerCamara::main.get()) cam->startRoutine(cam->ShowFieldRoutine());
+                startRoutine("BaseSessionGame", BaseSessionGame());
+            }
+            gm->SetGameState(GameState::PLAYING);
+            break;
+        }
+        case GameState::DIED: {
+            gm->SetGameState(GameState::GAMEOVER);
+            // The best score is settled first, so that a misconfigured page, sound or camera
+            // below can end this call without losing it.
+            const float b = storedBest();
+            BaseContador* score = cBaseContador.get();
+            const float s = score ? score->contador : 0;
+            float n = b;
+            if (b < s) {
+                if (settings) settings->setFloat("scoreMax", s);
+                n = s;
+            }
+            ManagerAudio::PlaySound(tipoSonido::FINAL);
+            engine::CameraShake::shake(0.4f, 0.2f);
+            ManagerUI* ui = gm->managerUI.get();
+            if (!ui) throw engine::ConfigError("ManagerGame: the singleton has no page manager");
+            ui->ShowPage("GameOver");
+            engine::Screenshot::capture("imagen.png");
+            countBestUpTo(n);
+            GoogleAdMobController_Quorvane* ads = GoogleAdMobController_Quorvane::main.get();
+            if (!ads) throw engine::ConfigError("ManagerGame: there is no advertising controller");
+            ads->showInterstitialGame(0);
+            break;
+        }
+        case GameState::GAMEOVER:
+            gm->primeraVez = true;
+            break;
+        case GameState::MAINMENU_inicio:
+            if (ManagerCamara* cam = ManagerCamara::main.get()) cam->startRoutine(cam->HideFieldRoutine());
+            stopRoutine("BaseSessionGame");
+            gm->primeraVez = true;
+            gm->SetGameState(GameState::MAINMENU);
+            break;
+        default:
+            break;
+    }
 }
 
 // ---- tests and moves ----------------------------------------------------------------------

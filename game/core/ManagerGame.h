@@ -109,6 +109,8 @@ public:
     float CalculateXTransform(int c) const;
     float CalculateYTransform(int r) const;
 
+    // The per-frame reaction to the game state: new game, resume, game over, menu.
+    void Update_estado_game();
     // The per-frame input handling on the falling block.
     void handleInput();
 

@@ -8,6 +8,7 @@
 #include "engine/services/Application.h"
 #include "game/core/ManagerGame.h"
 #include "game/ui/BaseContador.h"
+#include "game/ui/ManagerUI.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ engine::Ref<ManagerGameSingleton> ManagerGameSingleton::_instance;
 
 template <class V>
 void ManagerGameSingleton::fields(V& v) {
+    v("managerUI", managerUI);
     v("managerGame", managerGame);
     v("cBaseContador", cBaseContador);
     v("cBaseContadorScore", cBaseContadorScore);
