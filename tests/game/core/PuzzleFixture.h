@@ -61,7 +61,9 @@ protected:
         audio->addComponent<engine::AudioSource>();
         auto* ma = audio->addComponent<game::ManagerAudio>();
         ma->soundGroups = {{game::tipoSonido::ACIERTO, clipOf("ACIERTO")},
-                           {game::tipoSonido::TOQUE2, clipOf("TOQUE2")}};
+                           {game::tipoSonido::TOQUE2, clipOf("TOQUE2")},
+                           {game::tipoSonido::FINAL, clipOf("FINAL")},
+                           {game::tipoSonido::CLICK2, clipOf("CLICK2")}};
         audio->setActive(true);
 
         Object* cellTpl = world.createTemplate("Cell");
