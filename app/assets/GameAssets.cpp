@@ -10,7 +10,7 @@
 namespace app {
 
 namespace {
-// Sprites are sized in scene units: a block or cell picture spans one board cell (1.47).
+// Sprites are sized in scene units: a cell picture spans one board cell (1.47).
 void addSprite(engine::Assets& lib, const std::string& name, engine::Image image, float unitsWide) {
     auto img = std::make_shared<const engine::Image>(std::move(image));
     auto s = std::make_shared<engine::Sprite>();
@@ -24,8 +24,11 @@ void addSprite(engine::Assets& lib, const std::string& name, engine::Image image
 
 void registerGameAssets(engine::Assets& lib) {
     constexpr float kCell = 1.47f;
+    // A resting block is the falling one scaled by 1.172, so a block picture of 1.25 units
+    // fills a cell of 1.47 once it has fallen; the preview is shown at 0.8 of it.
+    constexpr float kBlock = 1.25f;
     const auto blocks = runestack::assets::blockPictures(128);
-    for (std::size_t v = 0; v < blocks.size(); ++v) addSprite(lib, "block_" + std::to_string(v), blocks[v], kCell);
+    for (std::size_t v = 0; v < blocks.size(); ++v) addSprite(lib, "block_" + std::to_string(v), blocks[v], kBlock);
     addSprite(lib, "cell", runestack::assets::boardCell(128), kCell);
     addSprite(lib, "background", runestack::assets::background(270, 480), 13.0f);
     addSprite(lib, "match_effect", runestack::assets::matchEffect(128), kCell * 1.6f);

@@ -8,6 +8,7 @@
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CallsOnEnable.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<AudioSource>();
     ComponentRegistry::add<CameraShake>();
     ComponentRegistry::add<Button>();
+    ComponentRegistry::add<CallsOnEnable>();
 }
 
 }  // namespace engine

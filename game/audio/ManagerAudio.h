@@ -52,6 +52,13 @@ public:
         v("soundGroups", soundGroups);
     }
 
+    template <class V>
+    void operations(V& v) {
+        v("PlayMusic", &ManagerAudio::PlayMusic);
+        v("MuteMusicButton", &ManagerAudio::MuteMusicButton);
+        v("MuteSoundButton", &ManagerAudio::MuteSoundButton);
+    }
+
     ManagerAudio() = default;
     ManagerAudio(const ManagerAudio&) = default;
     ~ManagerAudio() override;
