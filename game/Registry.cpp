@@ -10,6 +10,10 @@
 #include "game/core/Tablero.h"
 #include "game/objects/ManagerContenido.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
+#include "game/services/OpenURL.h"
+#include "game/services/PressHandler.h"
+#include "game/services/RedesSociales.h"
+#include "game/services/TableroIconosJuegos.h"
 #include "game/services/ManagerIconosMoreGames.h"
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/BaseContador.h"
@@ -56,6 +60,11 @@ void registerGameComponents() {
     ComponentRegistry::add<ManagerTextosGames>();
     ComponentRegistry::add<ManagerIconosMoreGames>();
     ComponentRegistry::add<GoogleAdMobController_Quorvane>();
+    // Sharing, links and the more-games board
+    ComponentRegistry::add<RedesSociales>();
+    ComponentRegistry::add<PressHandler>();
+    ComponentRegistry::add<OpenURL>();
+    ComponentRegistry::add<TableroIconosJuegos>();
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();

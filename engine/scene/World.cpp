@@ -316,13 +316,13 @@ Object* World::instantiate(const Object& original, Vec3 position, Quat rotation,
 void World::destroy(Object* o) {
     if (!o || o->destroyPending_) return;
     o->destroyPending_ = true;
-    destroyQueue_.push_back(o);
+    destroyQueue_.emplace_back(o);
 }
 
 void World::destroy(Component* c) {
     if (!c || c->destroyPending_) return;
     c->destroyPending_ = true;
-    componentDestroyQueue_.push_back(c);
+    componentDestroyQueue_.emplace_back(c);
 }
 
 void World::destroyComponentNow(Component* c) {
@@ -359,7 +359,9 @@ void World::removeDestroyed() {
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (Component* c : comps) {
+        for (auto& rc : comps) {
+            Component* c = rc.get();
+            if (!c) continue;
             Object* o = c->object_;
             if (o->destroyPending_) continue;  // goes with its object
             destroyComponentNow(c);
@@ -368,8 +370,7 @@ void World::removeDestroyed() {
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::vector<Ref<Object>> refs(objs.begin(), objs.end());
-        for (auto& r : refs)
+        for (auto& r : objs)
             if (Object* o = r.get()) destroyNow(o);
     }
     if (orderDirty_) {

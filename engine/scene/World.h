@@ -161,6 +161,9 @@ public:
     // The app's data directory: screenshots are written there. Empty until the app sets it.
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
     void setDataDirectory(std::filesystem::path p) { dataDirectory_ = std::move(p); }
+    // The app's cache directory, for files the app may lose (the shared picture). Empty until set.
+    const std::filesystem::path& cacheDirectory() const { return cacheDirectory_; }
+    void setCacheDirectory(std::filesystem::path p) { cacheDirectory_ = std::move(p); }
     // Frame captures asked for and not yet served (Screenshot.h); each gets the frame or null.
     std::vector<std::function<void(const Image*)>>& frameCaptures() { return frameCaptures_; }
 
@@ -252,8 +255,10 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Component*> order_;          // creation order, for per-frame hooks
-    std::vector<Object*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Weak handles: an object queued from a hook that runs while its ancestor is being
+    // destroyed is gone by the time the queue is read.
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<ScheduledCall>> calls_;
     std::vector<SceneInfo> scenes_;
@@ -271,6 +276,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     Settings* settings_ = nullptr;
     std::filesystem::path dataDirectory_;
+    std::filesystem::path cacheDirectory_;
     std::vector<std::function<void(const Image*)>> frameCaptures_;
     World* previous_ = nullptr;
 };

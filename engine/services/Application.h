@@ -14,6 +14,8 @@ struct ApplicationState {
     bool quitRequested = false;
     // Opens a link with the desktop's own facility; the backend sets it. Never a shell.
     std::function<bool(const std::string&)> urlOpener;
+    // Puts text on the desktop's clipboard (the desktop share sheet uses it); the backend sets it.
+    std::function<bool(const std::string&)> clipboardWriter;
     std::vector<std::string> openedUrls;  // every link asked for, for tests and logs
 };
 

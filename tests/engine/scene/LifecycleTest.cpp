@@ -227,3 +227,28 @@ TEST(Transform, ReparentingKeepsThePlaceInTheSceneWhenAsked) {
     d->transform().setParent(&p->transform(), false);
     EXPECT_NEAR(d->transform().position().x, 12, 1e-5);
 }
+
+namespace {
+// Destroys another object from its disable hook, as a board destroys its cell container.
+class DestroysOnDisable : public Behaviour<DestroysOnDisable> {
+public:
+    static constexpr const char* kTypeName = "DestroysOnDisable";
+    Ref<Object> victim;
+    void onDisable() override {
+        if (Object* v = victim.get()) World::current()->destroy(v);
+    }
+};
+}  // namespace
+
+TEST(Destroy, AnObjectQueuedFromAHookOfADyingAncestorIsNotTouchedAfterItIsGone) {
+    World world;
+    Object* parent = world.createObject("parent");
+    Object* child = world.createObject("child");
+    child->transform().setParent(&parent->transform());
+    parent->addComponent<DestroysOnDisable>()->victim = child;
+    Ref<Object> rc(child);
+    world.destroy(parent);
+    world.step();  // the child is destroyed with its parent, then read from the queue
+    EXPECT_FALSE(rc);
+    EXPECT_EQ(world.find("parent"), nullptr);
+}
