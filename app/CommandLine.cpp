@@ -24,6 +24,9 @@ std::string usage() {
            "  --screen WxH         window (or headless screen) size in pixels, e.g. 540x960\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --software-renderer  draw with SDL's software renderer\n"
+           "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
+           "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
+           "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
            "  --version            print the version and exit\n"
            "  --help               print this help and exit\n";
 }
@@ -85,11 +88,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 return r.error = "--screen wants WIDTHxHEIGHT in pixels (64 to 16384), not '" + v + "'", r;
             o.screenWidth = w;
             o.screenHeight = h;
+        } else if (a == "--input-script") {
+            if (!value(v)) return r;
+            if (v.empty()) return r.error = "--input-script wants a file", r;
+            o.inputScript = v;
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
+    if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
     return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "app/Bot.h"
 #include "app/assets/GameAssets.h"
@@ -12,9 +14,13 @@
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/ui/BaseContador.h"
+#include "game/ui/CPanel.h"
+#include "game/ui/ManagerUI.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
+#include "engine/services/TestAdNetwork.h"
+#include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
 #define RS_WINDOW 1
 #endif
@@ -33,6 +39,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     settings_ = std::make_unique<engine::Settings>(dirs_.data / "settings.txt");
     world_.setSettings(settings_.get());
     world_.setDataDirectory(dirs_.data);
+    world_.setCacheDirectory(dirs_.cache);
     engine::Random::seed(options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}())));
 
     engine::registerBuiltinComponents();
@@ -60,37 +67,51 @@ bool GameApp::start(const Options& options, std::string* error) {
 }
 
 int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& options) {
-    // The game scene arrives a frame or two after the base scene.
-    for (int i = 0; i < 30 && !game::ManagerGame::main; ++i) world_.frame(backend);
+    // Plays through the game states as a player would through the pages: "Game" from the menu,
+    // the bot until the game-over page, "Game" again, and the menu after the last game.
+    auto step = [&] { world_.frame(backend); };
+    auto waitForPages = [&] {
+        for (int i = 0; i < 600 && (game::CPanel::uiAnimation > 0 || !game::ManagerUI::main); ++i) step();
+    };
+    for (int i = 0; i < 30 && !game::ManagerGame::main; ++i) step();
     game::ManagerGame* mg = game::ManagerGame::main.get();
-    if (!mg) {
-        std::fprintf(stderr, "runestack: the game scene has no block controller\n");
+    waitForPages();
+    game::ManagerUI* ui = game::ManagerUI::main.get();
+    if (!mg || !ui) {
+        std::fprintf(stderr, "runestack: the scenes have no block controller or page manager\n");
         return 1;
     }
     auto* gm = game::ManagerGameSingleton::Instance();
-    Bot bot;
     const long long limit = options.frames.value_or(10'000'000);
-    long long frame = 0;
-    mg->Activar();
-    while (gm->gameState() != game::GameState::DIED && frame++ < limit) {
-        world_.frame(backend);
-        bot.act(backend);
+    for (int g = 1; g <= options.games; ++g) {
+        ui->ShowPage("Game");
+        Bot bot;
+        long long frame = 0;
+        while (gm->gameState() != game::GameState::GAMEOVER && frame++ < limit) {
+            step();
+            bot.act(backend);
+        }
+        if (gm->gameState() != game::GameState::GAMEOVER) {
+            std::fprintf(stderr, "runestack: game %d did not end within %lld frames\n", g, limit);
+            return 1;
+        }
+        const int spawned = mg->Level;
+        // The last clearing and the count-ups finish before the numbers are read.
+        game::BaseContador* score = mg->cBaseContador.get();
+        float last = -1;
+        for (int i = 0; i < 1200; ++i) {
+            step();
+            const float now = score ? score->contador : 0;
+            if (mg->estadoBlock == game::estadBlockTipo::nuevo && now == last) break;
+            last = now;
+        }
+        waitForPages();
+        std::printf("game %d score %.0f blocks %d best %.0f\n", g, score ? score->contador : 0.0f, spawned,
+                    settings_->getFloat("scoreMax", 0));
     }
-    if (gm->gameState() != game::GameState::DIED) {
-        std::fprintf(stderr, "runestack: the game did not end within %lld frames\n", limit);
-        return 1;
-    }
-    const int spawned = mg->Level;
-    // The last clearing and its count-up finish before the score is read.
-    game::BaseContador* score = mg->cBaseContador.get();
-    float last = -1;
-    for (int i = 0; i < 1200; ++i) {
-        world_.frame(backend);
-        const float now = score ? score->contador : 0;
-        if (mg->estadoBlock == game::estadBlockTipo::nuevo && now == last) break;
-        last = now;
-    }
-    std::printf("score %.0f blocks %d\n", score ? score->contador : 0.0f, spawned);
+    ui->ShowPage("Menu");
+    waitForPages();
+    std::printf("best %.0f\n", settings_->getFloat("scoreMax", 0));
     return 0;
 }
 
@@ -110,6 +131,17 @@ int GameApp::runHeadless(const Options& options) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
+    // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
+    engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    std::optional<sdl::InputScriptPlayer> script;
+    if (options.inputScript) {
+        sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "runestack: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        script.emplace(std::move(parsed.actions));
+    }
     sdl::WindowOptions wo;
     wo.width = options.screenWidth;
     wo.height = options.screenHeight;
@@ -123,10 +155,18 @@ int GameApp::runWindow(const Options& options) {
     }
     sdl::installServices(world_);
     backend->attachAudio(world_.audio());
+    auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
     long long frame = 0;
     while (!backend->quitRequested() && !world_.application().quitRequested) {
+        ++frame;
+        if (script) script->beginFrame(frame, *backend, report);
         world_.frame(*backend);
-        if (options.frames && ++frame >= *options.frames) break;
+        // Leaving the window mid-game is the phone's going to the background: the pause page.
+        if (backend->takeFocusLost() && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
+            if (game::ManagerUI* ui = game::ManagerUI::main.get())
+                engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
+        if (script && script->quitAfter(frame)) break;
+        if (options.frames && frame >= *options.frames) break;
     }
     settings_->save();
     return 0;

@@ -2,18 +2,24 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -65,6 +71,9 @@ struct SdlBackend::Impl {
     bool ttf = false;
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<SceneDrawer> drawer;
+    std::unique_ptr<TestAdLayer> ads;
+    bool overlayShown = false;  // a full-screen test ad was up at the last frame's start
+    bool presented = false;
 
     // The frame is drawn into `frame` so that it can be read back at any time after drawing.
     TexturePtr frame;
@@ -88,9 +97,11 @@ struct SdlBackend::Impl {
     bool audioInit = false;
 
     std::vector<std::function<void(const engine::Image&)>> pending;
+    std::vector<std::function<void(const engine::Image&)>> windowPending;
 
     ~Impl() {
         closeAudio();
+        ads.reset();
         drawer.reset();
         text.reset();
         frame.reset();
@@ -155,6 +166,31 @@ struct SdlBackend::Impl {
         swallowed.insert(k.keysym.sym);
         if (!k.repeat) toggleFullscreen();
         return true;
+    }
+
+    // Reads the renderer's current target, w x h pixels, as an opaque picture; empty on failure.
+    engine::Image read(int w, int h) {
+        if (w <= 0 || h <= 0) return {};
+        engine::Image img(w, h);
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
+            engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
+            return {};
+        }
+        for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
+        return img;
+    }
+
+    // Runs capture callbacks; requests they make are for the next frame.
+    static void serve(std::vector<std::function<void(const engine::Image&)>>& requests, const engine::Image& picture) {
+        auto calls = std::move(requests);
+        requests.clear();
+        for (auto& done : calls) {
+            try {
+                done(picture);
+            } catch (const std::exception& ex) {
+                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
+            }
+        }
     }
 
     void ensureFrame(int w, int h) {
@@ -252,6 +288,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     }
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
     impl->drawer = std::make_unique<SceneDrawer>(impl->renderer, *impl->text);
+    impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);
 
     const Geometry g = impl->geometry();
     impl->screen.width = g.drawableWidth;
@@ -267,6 +304,10 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
     const double step = m.pace();
     const Geometry g = m.geometry();
     m.input.beginFrame(input, step);
+    // What the game held when a full-screen ad came up is let go: the ad takes the input now.
+    const bool overlay = TestAdLayer::overlayShowing();
+    if (overlay && !m.overlayShown) m.input.releaseAll(input);
+    m.overlayShown = overlay;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -292,14 +333,14 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (!m.shortcut(e.key)) m.input.handle(e, input, g);
+                if (!m.shortcut(e.key) && !m.ads->takes(e, g, m.screen)) m.input.handle(e, input, g);
                 break;
             case SDL_FINGERDOWN:
                 m.touchSeen = true;
-                m.input.handle(e, input, g);
+                if (!m.ads->takes(e, g, m.screen)) m.input.handle(e, input, g);
                 break;
             default:
-                m.input.handle(e, input, g);
+                if (!m.ads->takes(e, g, m.screen)) m.input.handle(e, input, g);
                 break;
         }
     }
@@ -338,29 +379,41 @@ void SdlBackend::draw(engine::World& w) {
     m.drawn = true;
 }
 
-void SdlBackend::endOfFrame(engine::World&) {
+void SdlBackend::endOfFrame(engine::World& w) {
     Impl& m = *impl_;
-    if (!m.pending.empty()) {
-        const engine::Image picture = capture();
-        // Requests made by these callbacks are for the next frame.
-        auto calls = std::move(m.pending);
-        m.pending.clear();
-        for (auto& done : calls) {
-            try {
-                done(picture);
-            } catch (const std::exception& ex) {
-                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
-            }
-        }
-    }
+    // The game's own picture first: without the ads drawn next.
+    engine::Backend::endOfFrame(w);
+    if (!m.pending.empty()) Impl::serve(m.pending, capture());
     SDL_SetRenderTarget(m.renderer, nullptr);
     if (m.targets && m.frame) {
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
         SDL_RenderClear(m.renderer);
         SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
     }
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    m.ads->draw(w.screen(), ow, oh);
+    if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     if (!m.targets) m.drawn = false;  // the window's buffer is undefined after the present
+    if (!m.presented) {
+        m.presented = true;
+        const char* report = SDL_getenv("RUNESTACK_REPORT_FIRST_FRAME");
+        if (report && std::string(report) == "1") {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(m.renderer, &info);
+            std::fprintf(stderr, "renderer: %s\nfirst frame %.0f ms\n", info.name ? info.name : "?",
+                         processAgeMilliseconds());
+            std::fflush(stderr);
+        }
+    }
+}
+
+std::optional<engine::Image> SdlBackend::captureFrame(engine::World&) {
+    engine::Image picture = capture();
+    if (picture.empty()) return std::nullopt;
+    return picture;
 }
 
 bool SdlBackend::quitRequested() const {
@@ -408,19 +461,17 @@ engine::Image SdlBackend::capture() {
     if (!m.drawn || m.frameWidth <= 0 || m.frameHeight <= 0) return {};
     SDL_Texture* previous = SDL_GetRenderTarget(m.renderer);
     SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
-    engine::Image img(m.frameWidth, m.frameHeight);
-    const int rc = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
+    engine::Image img = m.read(m.frameWidth, m.frameHeight);
     SDL_SetRenderTarget(m.renderer, previous);
-    if (rc != 0) {
-        engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
-        return {};
-    }
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
     return img;
 }
 
 void SdlBackend::requestCapture(std::function<void(const engine::Image&)> done) {
     if (done) impl_->pending.push_back(std::move(done));
+}
+
+void SdlBackend::requestWindowCapture(std::function<void(const engine::Image&)> done) {
+    if (done) impl_->windowPending.push_back(std::move(done));
 }
 
 void SdlBackend::setFullscreen(bool on) {
@@ -433,6 +484,29 @@ bool SdlBackend::fullscreen() const {
 
 std::uint32_t SdlBackend::windowId() const {
     return SDL_GetWindowID(impl_->window);
+}
+
+double processAgeMilliseconds() {
+#ifdef __linux__
+    std::ifstream file("/proc/self/stat");
+    std::string stat;
+    if (!std::getline(file, stat)) return -1;
+    // The command name (field 2) may hold spaces and parentheses: count from its last ')'.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string skip;
+    for (int field = 3; field < 22; ++field)
+        if (!(fields >> skip)) return -1;
+    unsigned long long startTicks = 0;  // field 22: clock ticks after boot
+    if (!(fields >> startTicks)) return -1;
+    const long hz = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6 - startTicks * 1000.0 / static_cast<double>(hz);
+#else
+    return -1;
+#endif
 }
 
 void installServices(engine::World& w) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/render/Image.h"
@@ -41,8 +42,13 @@ public:
     double beginFrame(engine::InputState& input, engine::ScreenState& screen) override;
     // Draws the world off screen, where capture() can read it until the next draw.
     void draw(engine::World& w) override;
-    // Hands the drawn frame to pending capture requests, then shows it.
+    // Serves the world's screenshot requests and the pending capture requests from the drawn
+    // frame, then shows it with the desktop test ads over it. With RUNESTACK_REPORT_FIRST_FRAME=1
+    // the first frame shown writes the renderer's name and its time since the process started
+    // to standard error ("first frame N ms").
     void endOfFrame(engine::World& w) override;
+    // The drawn frame (capture()); nullopt before the first draw or when it cannot be read.
+    std::optional<engine::Image> captureFrame(engine::World& w) override;
 
     // The window was closed (or the process asked to end).
     bool quitRequested() const;
@@ -59,6 +65,10 @@ public:
     engine::Image capture();
     // `done` runs at the next endOfFrame with that frame's picture.
     void requestCapture(std::function<void(const engine::Image&)> done);
+    // `done` runs at the next endOfFrame with the window's picture as the player sees it: the
+    // frame with the test ads over it (the game's own picture never contains them, as on a
+    // phone). An empty image when the window cannot be read.
+    void requestWindowCapture(std::function<void(const engine::Image&)> done);
 
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;
@@ -70,6 +80,10 @@ private:
     explicit SdlBackend(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// Milliseconds since this process started, from the kernel's record of the start (so the
+// loader's work counts), to a clock tick (10 ms on most systems); negative when unknown.
+double processAgeMilliseconds();
 
 // Gives the world's application services their desktop forms: links open with SDL's facility
 // (the desktop's own handler, never a shell).

@@ -74,6 +74,42 @@ bool underCanvas(const Object& o) {
     return false;
 }
 
+// The largest rectangle of the sprite's shape centred in `r`.
+Rect fitted(Rect r, const engine::Sprite& s) {
+    const float aspect = s.rect.width / s.rect.height;
+    if (r.width / r.height > aspect) {
+        const float nw = r.height * aspect;
+        r.x += (r.width - nw) * 0.5f;
+        r.width = nw;
+    } else {
+        const float nh = r.width / aspect;
+        r.y += (r.height - nh) * 0.5f;
+        r.height = nh;
+    }
+    return r;
+}
+
+// A UI element with no canvas on its object or above it stands in the scene, as on a canvas in
+// world space: one reference pixel is this many scene units (before the object's own scale).
+constexpr float kWorldUnitsPerPixel = 0.01f;
+
+bool inScene(const Object& o) {
+    return !o.getComponent<engine::Canvas>() && !underCanvas(o);
+}
+
+// A scene element's rectangle in its object's local units: its RectTransform's size about the
+// pivot, else none (a text then sits at the object's position by its alignment) for text and
+// the default element size for an image.
+Rect localRect(const Object& o, bool image) {
+    Vec2 size = image ? Vec2{100, 100} : Vec2{0, 0}, pivot{0.5f, 0.5f};
+    if (const auto* rt = o.getComponent<engine::RectTransform>()) {
+        size = rt->sizeDelta;
+        pivot = rt->pivot;
+    }
+    const float w = size.x * kWorldUnitsPerPixel, h = size.y * kWorldUnitsPerPixel;
+    return {-pivot.x * w, -pivot.y * h, w, h};
+}
+
 // Screen pixels per reference pixel for an element, and the local scales between it and its
 // canvas (a panel scaled by an animation scales its text with it).
 struct TextScale {
@@ -93,13 +129,14 @@ TextScale textScale(const Object& o) {
     return s;
 }
 
-enum class DrawKind { Sprite, Text };
+enum class DrawKind { Sprite, Text, WorldImage, WorldText };
 struct SceneDraw {
     DrawKind kind;
     const engine::Component* component;
     int sortingOrder;
     float depth;
     Vec2 origin, ex, ey;  // sprites: the projected quad
+    bool ui = false;      // UI elements in the scene draw above sprites and text meshes
 };
 
 }  // namespace
@@ -182,8 +219,18 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
         if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
         draws.push_back({DrawKind::Text, m, m->sortingOrder, depth, {}, {}, {}});
     }
+    auto addElement = [&](const engine::Component* c, DrawKind kind) {
+        if (!c->isActiveAndEnabled() || !inScene(c->gameObject()) || culled(cam, c->gameObject())) return;
+        const float depth = cam.worldToViewportPoint(c->transform().position()).z;
+        if (depth < cam.nearClipPlane || depth > cam.farClipPlane) return;
+        draws.push_back({kind, c, 0, depth, {}, {}, {}, true});
+    };
+    for (const engine::UIImage* i : w.findObjectsOfType<engine::UIImage>()) addElement(i, DrawKind::WorldImage);
+    for (const engine::UIText* t : w.findObjectsOfType<engine::UIText>())
+        if (!t->text.empty()) addElement(t, DrawKind::WorldText);
     // Higher orders on top; within an order the farther (larger z before the camera) first.
     std::stable_sort(draws.begin(), draws.end(), [](const SceneDraw& a, const SceneDraw& b) {
+        if (a.ui != b.ui) return b.ui;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.depth > b.depth;
     });
@@ -198,10 +245,20 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
         SDL_RenderSetClipRect(renderer_, &clip);
     }
     for (const SceneDraw& d : draws) {
-        if (d.kind == DrawKind::Sprite)
-            drawSprite(*static_cast<const engine::SpriteRenderer*>(d.component), Quad{d.origin, d.ex, d.ey});
-        else
-            drawTextMesh(*static_cast<const engine::TextMesh*>(d.component), cam);
+        switch (d.kind) {
+            case DrawKind::Sprite:
+                drawSprite(*static_cast<const engine::SpriteRenderer*>(d.component), Quad{d.origin, d.ex, d.ey});
+                break;
+            case DrawKind::Text:
+                drawTextMesh(*static_cast<const engine::TextMesh*>(d.component), cam);
+                break;
+            case DrawKind::WorldImage:
+                drawWorldImage(*static_cast<const engine::UIImage*>(d.component), cam);
+                break;
+            case DrawKind::WorldText:
+                drawWorldText(*static_cast<const engine::UIText*>(d.component), cam);
+                break;
+        }
     }
     if (!fullView) SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -238,6 +295,59 @@ void SceneDrawer::drawTextMesh(const engine::TextMesh& m, const Camera& cam) {
     const Vec2 o{p00.x, p00.y};
     drawQuad(tt->texture.get(), nullptr, Quad{o, Vec2{p10.x, p10.y} - o, Vec2{p01.x, p01.y} - o}, false, false, m.color,
              true);
+}
+
+SceneDrawer::Quad SceneDrawer::project(const engine::Transform& t, const Camera& cam, Rect local) {
+    const Vec3 p00 = cam.worldToScreenPoint(t.transformPoint({local.x, local.y, 0}));
+    const Vec3 p10 = cam.worldToScreenPoint(t.transformPoint({local.xMax(), local.y, 0}));
+    const Vec3 p01 = cam.worldToScreenPoint(t.transformPoint({local.x, local.yMax(), 0}));
+    const Vec2 o{p00.x, p00.y};
+    return {o, Vec2{p10.x, p10.y} - o, Vec2{p01.x, p01.y} - o};
+}
+
+void SceneDrawer::drawWorldImage(const engine::UIImage& ui, const Camera& cam) {
+    Rect r = localRect(ui.gameObject(), true);
+    if (!(r.width > 0) || !(r.height > 0) || byte(ui.color.a) == 0) return;
+    if (!drawable(ui.sprite)) {
+        // A plain rectangle, turned with its object: two triangles.
+        const Quad q = project(ui.transform(), cam, r);
+        const SDL_Color c{byte(ui.color.r), byte(ui.color.g), byte(ui.color.b), byte(ui.color.a)};
+        const Vec2 corners[4] = {q.origin, q.origin + q.ex, q.origin + q.ex + q.ey, q.origin + q.ey};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, height_ - corners[i].y}, c, {0, 0}};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // untextured geometry blends by it
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, order, 6);
+        return;
+    }
+    const engine::Sprite& s = *ui.sprite;
+    if (ui.preserveAspect) r = fitted(r, s);
+    SDL_Texture* tex = texture(s.image);
+    if (!tex) return;
+    const SDL_Rect src = sourceRect(s);
+    if (src.w <= 0 || src.h <= 0) return;
+    drawQuad(tex, &src, project(ui.transform(), cam, r), false, false, ui.color, false);
+}
+
+void SceneDrawer::drawWorldText(const engine::UIText& t, const Camera& cam) {
+    if (t.fontSize <= 0) return;
+    const engine::Transform& tr = t.transform();
+    // Screen pixels per local unit (the object's scale and the camera's zoom in one number).
+    const Vec3 a = cam.worldToScreenPoint(tr.transformPoint({0, 0, 0}));
+    const Vec3 b = cam.worldToScreenPoint(tr.transformPoint({0, 1, 0}));
+    const float perUnit = Vec2{b.x - a.x, b.y - a.y}.magnitude();
+    const float emUnits = t.fontSize * kWorldUnitsPerPixel;
+    const float wanted = emUnits * perUnit;
+    if (!(wanted >= 0.5f) || !std::isfinite(wanted)) return;
+    const TextTexture* tt = text_.get(t.text, static_cast<int>(std::lround(wanted)), t.bold, halign(t.alignment));
+    if (!tt) return;
+    const float unitsPerTexel = emUnits / (tt->pixelSize >= TextRenderer::kMaxPixelSize ? tt->pixelSize : wanted);
+    const float w = tt->width * unitsPerTexel, h = tt->height * unitsPerTexel;
+    const Rect r = localRect(t.gameObject(), false);
+    const int col = column(t.alignment), rw = row(t.alignment);
+    const float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
+    const float y = rw == 0 ? r.yMax() - h : rw == 1 ? r.y + (r.height - h) * 0.5f : r.y;
+    drawQuad(tt->texture.get(), nullptr, project(tr, cam, {x, y, w, h}), false, false, t.color, true);
 }
 
 void SceneDrawer::drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX, bool flipY, Color tint,
@@ -306,18 +416,7 @@ void SceneDrawer::drawImage(const engine::UIImage& ui, Rect r) {
         return;
     }
     const engine::Sprite& s = *ui.sprite;
-    if (ui.preserveAspect) {
-        const float aspect = s.rect.width / s.rect.height;
-        if (r.width / r.height > aspect) {
-            const float nw = r.height * aspect;
-            r.x += (r.width - nw) * 0.5f;
-            r.width = nw;
-        } else {
-            const float nh = r.width / aspect;
-            r.y += (r.height - nh) * 0.5f;
-            r.height = nh;
-        }
-    }
+    if (ui.preserveAspect) r = fitted(r, s);
     SDL_Texture* tex = texture(s.image);
     if (!tex) return;
     const SDL_Rect src = sourceRect(s);

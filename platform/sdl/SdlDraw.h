@@ -1,6 +1,7 @@
 #pragma once
 // Draws a world with an SDL_Renderer: the background of the main camera, the scene's sprites and
-// text meshes through that camera, then the canvases. The same picture as the engine's software
+// text meshes through that camera with the UI elements that stand in the scene (no canvas above
+// them) on top, then the canvases. The same picture as the engine's software
 // renderer, plus text.
 #include <SDL.h>
 
@@ -19,6 +20,7 @@ class UIImage;
 class UIText;
 class TextMesh;
 class SpriteRenderer;
+class Transform;
 }  // namespace engine
 
 namespace sdl {
@@ -56,6 +58,11 @@ private:
     void drawText(const engine::UIText& t, engine::Rect r);
     void drawSprite(const engine::SpriteRenderer& r, const Quad& q);
     void drawTextMesh(const engine::TextMesh& t, const engine::Camera& cam);
+    // UI elements with no canvas, drawn in the scene through the camera.
+    void drawWorldImage(const engine::UIImage& ui, const engine::Camera& cam);
+    void drawWorldText(const engine::UIText& t, const engine::Camera& cam);
+    // A rectangle in an object's local units, on the screen.
+    static Quad project(const engine::Transform& t, const engine::Camera& cam, engine::Rect local);
     // Copies (a region of) a texture onto the quad; `snap` puts an upright quad on whole pixels.
     void drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX, bool flipY, engine::Color tint,
                   bool snap);

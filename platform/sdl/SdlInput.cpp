@@ -52,6 +52,22 @@ KeyCode mapKey(SDL_Keycode key) {
     }
 }
 
+SDL_Keycode sdlKeyFor(KeyCode key) {
+    if (key == KeyCode::None) return SDLK_UNKNOWN;
+    static constexpr SDL_Keycode kNamed[] = {SDLK_SPACE,  SDLK_RETURN, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB,
+                                             SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN,      SDLK_LSHIFT,
+                                             SDLK_RSHIFT, SDLK_LCTRL,  SDLK_RCTRL,  SDLK_LALT,      SDLK_RALT};
+    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k)
+        if (mapKey(k) == key) return k;
+    for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k)
+        if (mapKey(k) == key) return k;
+    for (SDL_Keycode k = SDLK_F1; k <= SDLK_F12; ++k)
+        if (mapKey(k) == key) return k;
+    for (SDL_Keycode k : kNamed)
+        if (mapKey(k) == key) return k;
+    return SDLK_UNKNOWN;
+}
+
 namespace {
 
 // SDL numbers buttons from 1 (left, middle, right); the engine's 0, 1, 2 are left, right, middle.

@@ -13,6 +13,8 @@ namespace sdl {
 
 // Maps an SDL key to the engine's key code; KeyCode::None for keys the game has no name for.
 engine::KeyCode mapKey(SDL_Keycode key);
+// The SDL key that maps to `key` (the first one, for keys with two); SDLK_UNKNOWN for None.
+SDL_Keycode sdlKeyFor(engine::KeyCode key);
 
 // The window's geometry for coordinate conversion: events come in window coordinates (points),
 // the game sees drawable pixels with the origin at the bottom left.

@@ -6,15 +6,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
+#include "engine/services/TestAdNetwork.h"
+#include "platform/sdl/InputScript.h"
+#include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlBackend.h"
 
 using namespace engine;
@@ -639,6 +645,330 @@ TEST_F(SdlWindow, NoSoundDeviceLogsOneLineAndStaysSilent) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no sound device"), std::string::npos) << log.lines()[0];
     world.frame(*backend);  // the game goes on
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+SDL_Event buttonEvent(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// The pixels of exactly one colour in an area (screen coordinates).
+int count(const Image& img, Rgb c, Rect area) {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(area.y)); y < std::min(img.height, static_cast<int>(area.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(area.x)); x < std::min(img.width, static_cast<int>(area.xMax())); ++x)
+            n += at(img, x, y) == c;
+    return n;
+}
+
+// A test network that is ready and fills every ad at the next frame; the window draws it.
+class SdlWindowAds : public SdlWindow {
+protected:
+    void SetUp() override {
+        SdlWindow::SetUp();
+        if (!backend) return;
+        auto now = std::make_shared<double>(0);
+        network = std::make_shared<ads::TestAdNetwork>(ads::TestAdNetwork::Timing{0, 0, 0}, [now] { return *now; });
+        ads::setSdk(network);
+    }
+    void TearDown() override {
+        ads::setSdk(nullptr);
+        SdlWindow::TearDown();
+    }
+    // The next frame as the window shows it, and as the game's own screenshot reads it.
+    std::pair<Image, Image> shown() {
+        Image window, game;
+        backend->requestWindowCapture([&](const Image& i) { window = i; });
+        Screenshot::captureTexture([&](const Image& i) { game = i; });
+        world.frame(*backend);
+        return {window, game};
+    }
+    std::shared_ptr<ads::TestAdNetwork> network;
+};
+
+constexpr Rgb kStripe{30, 30, 36}, kBadge{255, 212, 0}, kBlue{0, 0, 255};
+
+TEST_F(SdlWindowAds, TheBannerIsDrawnOverTheWindowAndTakesThePressesOnIt) {
+    addCamera();
+    settle(3);
+    auto banner = network->createBanner("unit", ads::AdSize::fullWidth(), ads::AdPosition::Bottom);
+    banner->loadAd({});
+    world.frame(*backend);
+    ASSERT_TRUE(network->bannerVisible());
+    const Rect r = network->bannerRect(world.screen());
+    ASSERT_GT(r.height, 10);
+    const auto [window, game] = shown();
+    ASSERT_FALSE(window.empty());
+    // A dark stripe with a yellow badge and a light label; the game above it untouched.
+    EXPECT_GT(count(window, kStripe, r), r.width * r.height / 3);
+    EXPECT_GT(count(window, kBadge, r), 100);
+    EXPECT_GT(inkIn(window, kStripe, {r.width * 0.35f, r.y + 2, r.width * 0.6f, r.height - 4}).count, 50) << "no label";
+    EXPECT_EQ(at(window, window.width / 2, static_cast<int>(r.yMax()) + 3), kBlue);
+    // The game's picture never contains the ad.
+    ASSERT_FALSE(game.empty());
+    EXPECT_EQ(count(game, kBlue, r), static_cast<int>(r.width) * static_cast<int>(r.height));
+
+    const InputState& in = world.input();
+    const int h = world.screen().height;
+    push(buttonEvent(SDL_MOUSEBUTTONDOWN, 40, h - 1 - static_cast<int>(r.height / 2)));
+    world.frame(*backend);
+    EXPECT_FALSE(in.mouseDown[0]) << "a press on the banner reached the game";
+    push(buttonEvent(SDL_MOUSEBUTTONUP, 40, h / 2));
+    world.frame(*backend);
+    EXPECT_FALSE(in.mouseUp[0]) << "the banner's press was released to the game";
+    push(buttonEvent(SDL_MOUSEBUTTONDOWN, 40, h / 2));
+    world.frame(*backend);
+    EXPECT_TRUE(in.mouseDown[0]);
+}
+
+TEST_F(SdlWindowAds, AFullScreenAdTakesAllInputUntilItsCloseButtonOrEscape) {
+    addCamera();
+    settle(3);
+    const InputState& in = world.input();
+    const auto A = InputState::idx(KeyCode::A), B = InputState::idx(KeyCode::B), Esc = InputState::idx(KeyCode::Escape);
+    auto interstitial = network->createInterstitial("unit");
+    auto rewarded = network->createRewarded("unit");
+    bool rewardedClosed = false;
+    rewarded->onAdClosed = [&] { rewardedClosed = true; };
+    interstitial->loadAd({});
+    rewarded->loadAd({});
+    push(keyEvent(SDL_KEYDOWN, SDLK_a));
+    world.frame(*backend);
+    ASSERT_TRUE(interstitial->isLoaded() && rewarded->isLoaded());
+    ASSERT_TRUE(in.keyHeld[A]);
+
+    interstitial->show();
+    ASSERT_TRUE(network->interstitialShowing());
+    const auto [window, game] = shown();
+    // What the game held is let go when the ad comes up.
+    EXPECT_TRUE(in.keyUp[A] && !in.keyHeld[A]);
+    const int w = window.width, h = window.height;
+    const SDL_Rect close = sdl::TestAdLayer::closeButton(w, h);
+    EXPECT_NE(at(window, w / 2, h / 2), kBlue) << "no ad over the game";
+    EXPECT_NE(at(window, 3, 3), kBlue);
+    EXPECT_GT(count(window, kBadge, {0, h * 0.8f, w * 0.5f, h * 0.2f}), 100) << "no TEST AD badge at the top left";
+    EXPECT_GT(inkIn(window, at(window, close.x + 2, h - 1 - close.y - 2),
+                    {static_cast<float>(close.x), static_cast<float>(h - close.y - close.h),
+                     static_cast<float>(close.w), static_cast<float>(close.h)})
+                  .count,
+              20)
+        << "no cross on the close button";
+    EXPECT_EQ(at(game, w / 2, h / 2), kBlue);
+
+    // Keys, presses and moves all stay with the ad; a click away from the button closes nothing.
+    const Vec2 pointer = in.mousePosition;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 10;
+    move.motion.y = 10;
+    push(keyEvent(SDL_KEYDOWN, SDLK_b));
+    push(move);
+    push(buttonEvent(SDL_MOUSEBUTTONDOWN, w / 2, h / 2));
+    world.frame(*backend);
+    push(keyEvent(SDL_KEYUP, SDLK_b));
+    push(buttonEvent(SDL_MOUSEBUTTONUP, w / 2, h / 2));
+    world.frame(*backend);
+    EXPECT_FALSE(in.keyDown[B] || in.keyHeld[B] || in.keyUp[B]);
+    EXPECT_FALSE(in.mouseDown[0] || in.mouseHeld[0] || in.mouseUp[0]);
+    EXPECT_EQ(in.mousePosition, pointer);
+    EXPECT_TRUE(network->interstitialShowing());
+
+    // Escape closes it and is not the game's back key, neither going down nor coming up.
+    push(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    world.frame(*backend);
+    EXPECT_FALSE(network->interstitialShowing());
+    EXPECT_FALSE(in.keyDown[Esc]);
+    push(keyEvent(SDL_KEYUP, SDLK_ESCAPE));
+    world.frame(*backend);
+    EXPECT_FALSE(in.keyUp[Esc]);
+
+    // The close button closes a rewarded ad with a click: down and up on it.
+    rewarded->show();
+    world.frame(*backend);
+    ASSERT_TRUE(network->rewardedShowing());
+    const int cx = close.x + close.w / 2, cy = close.y + close.h / 2;
+    push(buttonEvent(SDL_MOUSEBUTTONDOWN, cx, cy));
+    world.frame(*backend);
+    EXPECT_TRUE(network->rewardedShowing()) << "closed on the press alone";
+    push(buttonEvent(SDL_MOUSEBUTTONUP, cx, cy));
+    world.frame(*backend);
+    EXPECT_FALSE(network->rewardedShowing());
+    world.frame(*backend);  // the network delivers its notifications at the next frame
+    EXPECT_TRUE(rewardedClosed);
+    EXPECT_FALSE(in.mouseDown[0] || in.mouseUp[0]);
+    // The game has its input back.
+    push(keyEvent(SDL_KEYDOWN, SDLK_b));
+    world.frame(*backend);
+    EXPECT_TRUE(in.keyDown[B]);
+}
+
+TEST_F(SdlWindow, DrawsUIElementsWithoutACanvasInTheSceneThroughTheCameraAboveSprites) {
+    Camera* cam = addCamera();
+    cam->backgroundColor = Color::black();
+    Object* o = world.createObject("Popup");
+    o->transform().localPosition = {1, 1, 0};
+    auto* t = o->addComponent<UIText>();
+    t->text = "88";
+    t->fontSize = 100;  // one scene unit
+    t->color = Color{1, 0, 0, 1};
+    settle();
+    const Rect everywhere{0, 0, static_cast<float>(world.screen().width), static_cast<float>(world.screen().height)};
+    const float unit = world.screen().height / 10.0f;
+    struct Box {
+        float x, y, height;
+    };
+    auto box = [&] {
+        const Ink k = inkIn(frame(), {0, 0, 0}, everywhere);
+        return Box{(k.x0 + k.x1) / 2.0f, (k.y0 + k.y1) / 2.0f, static_cast<float>(k.y1 - k.y0 + 1)};
+    };
+    const Box one = box();
+    const Vec3 p = cam->worldToScreenPoint(o->transform().position());
+    EXPECT_NEAR(one.x, p.x, 3);
+    EXPECT_NEAR(one.y, p.y, unit * 0.2f);
+    // Digits are about three quarters of the em tall.
+    EXPECT_GT(one.height, unit * 0.6f);
+    EXPECT_LT(one.height, unit * 0.85f);
+
+    // Where the camera looks: one unit to the right moves the text one unit to the left.
+    cam->transform().localPosition = {1, 0, -10};
+    const Box moved = box();
+    EXPECT_NEAR(moved.x, one.x - unit, 2);
+    EXPECT_NEAR(moved.y, one.y, 1);
+    cam->transform().localPosition = {0, 0, -10};
+
+    // The object's scale, through its parent too.
+    Object* parent = world.createObject("Parent");
+    parent->transform().localScale = {2, 2, 1};
+    o->transform().setParent(&parent->transform(), false);
+    o->transform().localPosition = {0.5f, 0.5f, 0};  // the same place in the scene
+    const Box scaled = box();
+    EXPECT_NEAR(scaled.height / one.height, 2.0f, 0.15f);
+    EXPECT_NEAR(scaled.x, one.x, 3);
+    o->transform().setParent(nullptr, false);
+    o->transform().localPosition = {1, 1, 0};
+
+    // Colour and alpha from the component.
+    t->color = Color{1, 0, 0, 0.5f};
+    const Image faded = frame();
+    int maxR = 0, maxG = 0;
+    for (int y = 0; y < faded.height; ++y)
+        for (int x = 0; x < faded.width; ++x) {
+            maxR = std::max(maxR, at(faded, x, y).r);
+            maxG = std::max(maxG, at(faded, x, y).g);
+        }
+    EXPECT_NEAR(maxR, 128, 4);
+    EXPECT_EQ(maxG, 0);
+
+    // Above a sprite of a much higher order, nearer the camera, at the same place.
+    t->color = Color{1, 0, 0, 1};
+    SpriteRenderer* under = addSprite("Under", solidSprite(Color{0, 1, 0, 1}), {1, 1, -5});
+    under->sortingOrder = 1000;
+    under->transform().localScale = {3, 3, 1};
+    const Image covered = frame();
+    EXPECT_GT(count(covered, {255, 0, 0}, everywhere), 50) << "the text is hidden by the sprite";
+
+    // An image without a canvas: a plain square of its default size, one unit across.
+    t->setEnabled(false);
+    under->gameObject().setActive(false);
+    Object* square = world.createObject("Square");
+    square->transform().localPosition = {-2, -1, 0};
+    auto* plain = square->addComponent<UIImage>();
+    plain->color = Color{0, 0, 1, 1};
+    const Ink img = inkIn(frame(), {0, 0, 0}, everywhere);
+    const Vec3 q = cam->worldToScreenPoint({-2, -1, 0});
+    EXPECT_NEAR((img.x0 + img.x1) / 2.0f, q.x, 2);
+    EXPECT_NEAR((img.y0 + img.y1) / 2.0f, q.y, 2);
+    EXPECT_NEAR(img.x1 - img.x0 + 1, unit, 2);
+    plain->color = Color{0, 0, 1, 0.5f};
+    EXPECT_NEAR(at(frame(), static_cast<int>(q.x), static_cast<int>(q.y)).b, 128, 3);
+}
+
+TEST_F(SdlWindow, ScreenshotsOfTheGameReadTheDrawnFrame) {
+    const auto dir = std::filesystem::temp_directory_path() / ("runestack-sdl-shot-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    world.setDataDirectory(dir);
+    addCamera();
+    addSprite("Red", solidSprite(Color{1, 0, 0, 1}), {0, 0, 0});
+    settle();
+    // Text: what only the window draws, so a second drawing by the engine's renderer would differ.
+    Canvas* canvas = addCanvas();
+    RectTransform* box = addElement("Label", canvas, {0.5f, 0.25f}, {0, 0}, {300, 100});
+    box->gameObject().addComponent<UIText>()->text = "Runestack";
+    settle();
+    Image texture;
+    Screenshot::capture("shot.png");
+    Screenshot::captureTexture([&](const Image& i) { texture = i; });
+    world.frame(*backend);
+    const Image drawn = backend->capture();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GT(inkIn(drawn, kBlue, box->screenRect()).count, 100);
+    EXPECT_EQ(texture.rgba, drawn.rgba);
+    std::string error;
+    const auto file = readPng(dir / "shot.png", &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->width, drawn.width);
+    EXPECT_EQ(file->rgba, drawn.rgba);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SdlWindow, AnInputScriptGoesInThroughSdlsEventQueue) {
+    const auto dir = std::filesystem::temp_directory_path() / ("runestack-sdl-script-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    addCamera();
+    settle(3);
+    const std::string shot = (dir / "frame3.png").string();
+    std::istringstream text("1 key down RightArrow\n2 key up RightArrow\n1 click 30 40\n3 screenshot " + shot +
+                            "\n3 screenshot " + (dir / "missing" / "x.png").string() + "\n4 quit\n");
+    auto parsed = sdl::parseInputScript(text, "script");
+    ASSERT_EQ(parsed.error, "");
+    sdl::InputScriptPlayer player(std::move(parsed.actions));
+    std::vector<std::string> reports;
+    auto report = [&](const std::string& line) { reports.push_back(line); };
+    const InputState& in = world.input();
+    const auto right = InputState::idx(KeyCode::RightArrow);
+    const float h = static_cast<float>(world.screen().height);
+
+    player.beginFrame(1, *backend, report);
+    world.frame(*backend);
+    EXPECT_TRUE(in.keyDown[right]);
+    EXPECT_TRUE(in.mouseDown[0]);
+    EXPECT_EQ(in.mousePosition, (Vec2{30, h - 1 - 40}));  // top-left pixels in, bottom-left for the game
+    player.beginFrame(2, *backend, report);
+    world.frame(*backend);
+    EXPECT_TRUE(in.keyUp[right]);
+    EXPECT_TRUE(in.mouseHeld[0]);
+    player.beginFrame(3, *backend, report);
+    world.frame(*backend);
+    EXPECT_TRUE(in.mouseUp[0]);
+    EXPECT_FALSE(player.quitAfter(3));
+    EXPECT_TRUE(player.quitAfter(4));
+
+    std::string error;
+    const auto file = readPng(shot, &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->width, world.screen().width);
+    EXPECT_EQ(file->height, world.screen().height);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("screenshot " + (dir / "missing" / "x.png").string() + " not written: ", 0), 0u)
+        << reports[0];
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST(SdlInput, MapsTheKeysTheGameNames) {
         {SDLK_CAPSLOCK, KeyCode::None},
     };
     for (const auto& [sdlKey, expected] : cases) EXPECT_EQ(sdl::mapKey(sdlKey), expected) << SDL_GetKeyName(sdlKey);
+    // Every key the game names has an SDL key that comes back as it (scripted input presses them).
+    for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k)
+        EXPECT_EQ(sdl::mapKey(sdl::sdlKeyFor(static_cast<KeyCode>(k))), static_cast<KeyCode>(k)) << keyName(KeyCode(k));
+    EXPECT_EQ(sdl::sdlKeyFor(KeyCode::None), SDLK_UNKNOWN);
 }
 
 TEST(SdlInput, MouseCoordinatesScaleToDrawablePixelsFromTheBottom) {

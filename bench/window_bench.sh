@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The game's window against a minimal SDL2 window, on one virtual X display: time from launch to
+# the first presented frame, resident memory and idle CPU in the menu, with the software and the
+# default (GL) renderer. Prints the medians of RUNS launches of each (default 7).
+#
+#   bench/window_bench.sh [RUNS]
+#
+# Builds nothing of the game: it runs $RUNESTACK (default build/runestack, from scripts/setup.sh).
+# The minimal window (bench/minimal_sdl_window.cpp) is compiled with g++ and pkg-config into
+# /tmp when missing or older than its source. SETTLE_SECONDS (default 2) is the wait in the menu
+# before memory is read; CPU_SECONDS (default 3) the span over which idle CPU is measured.
+set -euo pipefail
+self=$(realpath "$0")
+root=$(dirname "$(dirname "$self")")
+# A RUNESTACK given relative is taken from where the script was started.
+game=$(realpath -m "${RUNESTACK:-$root/build/runestack}")
+cd "$root"
+
+runs=${1:-7}
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "window_bench: RUNS wants a whole number from 1, not '$runs'" >&2
+    exit 2
+fi
+if [ ! -x "$game" ]; then
+    echo "window_bench: $game not found; build it with scripts/setup.sh (or set RUNESTACK)" >&2
+    exit 1
+fi
+
+if [ -z "${WINDOW_BENCH_DISPLAY:-}" ]; then
+    minimal_dir=/tmp/runestack-bench-$(id -u)
+    minimal=$minimal_dir/minimal_sdl_window
+    mkdir -p "$minimal_dir"
+    if [ ! -x "$minimal" ] || [ bench/minimal_sdl_window.cpp -nt "$minimal" ]; then
+        # shellcheck disable=SC2046  # pkg-config's flags are separate words
+        g++ -std=c++20 -O2 -Wall -Wextra -DRS_MINIMAL_SDL_WINDOW bench/minimal_sdl_window.cpp \
+            -o "$minimal.tmp" $(pkg-config --cflags --libs sdl2)
+        mv "$minimal.tmp" "$minimal"
+    fi
+    # One server for every launch (-noreset: it stays up between them), as a desktop would.
+    export WINDOW_BENCH_DISPLAY=1 WINDOW_BENCH_MINIMAL=$minimal RUNESTACK=$game
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$self" "$@"
+fi
+
+minimal=$WINDOW_BENCH_MINIMAL
+settle=${SETTLE_SECONDS:-2}
+cpu_span=${CPU_SECONDS:-3}
+hz=$(getconf CLK_TCK)
+export SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# utime + stime of a process, in clock ticks (fields 14 and 15; the name in field 2 may hold spaces).
+cpu_ticks() {
+    local stat
+    stat=$(<"/proc/$1/stat")
+    stat=${stat##*) }
+    # shellcheck disable=SC2086
+    set -- $stat
+    echo $((${12} + ${13}))
+}
+
+# Launches a program, waits for its first frame, lets it idle, reads its figures and ends it.
+# Prints "first_ms rss_kib hwm_kib cpu_percent renderer".
+measure() {
+    local err=$work/err.$RANDOM
+    RUNESTACK_REPORT_FIRST_FRAME=1 "$@" >/dev/null 2>"$err" &
+    local pid=$! first="" i
+    for ((i = 0; i < 3000; i++)); do
+        first=$(sed -n 's/^first frame \(-\{0,1\}[0-9]*\) ms$/\1/p' "$err" | head -n1)
+        [ -n "$first" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    if [ -z "$first" ]; then
+        echo "window_bench: no first frame from $* :" >&2
+        sed 's/^/  /' "$err" | tail -n 5 >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        return 1
+    fi
+    local renderer
+    renderer=$(sed -n 's/^renderer: //p' "$err" | head -n1)
+    sleep "$settle"
+    local rss hwm
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+    local t0 c0 t1 c1
+    t0=$EPOCHREALTIME
+    c0=$(cpu_ticks "$pid")
+    sleep "$cpu_span"
+    t1=$EPOCHREALTIME
+    c1=$(cpu_ticks "$pid")
+    kill -TERM "$pid"
+    for ((i = 0; i < 500; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    local cpu
+    cpu=$(awk -v d="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", d / hz / (b - a) * 100 }')
+    echo "$first $rss $hwm $cpu ${renderer:-?}"
+}
+
+one_decimal() {
+    if [ "$1" = "-" ]; then echo "-"; else printf '%.1f' "$1"; fi
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
+                                        else printf "%g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+labels=("game (software)" "game (GL)" "minimal window (software)" "minimal window (GL)")
+commands=(
+    "$game --software-renderer --data-dir $work/data"
+    "$game --data-dir $work/data"
+    "$minimal --software-renderer"
+    "$minimal"
+)
+declare -A results
+for ((run = 1; run <= runs; run++)); do
+    # Each round runs every configuration, so a busy moment on the machine spreads over all.
+    for k in "${!labels[@]}"; do
+        # shellcheck disable=SC2086  # the commands are words; no path here has spaces
+        if line=$(measure ${commands[$k]}); then
+            results[$k]+="$line"$'\n'
+            echo "run $run ${labels[$k]}: $line" >&2
+        fi
+    done
+done
+
+printf '\n%-28s %12s %10s %10s %14s  %s\n' "median of $runs" "first frame" "VmRSS" "VmHWM" "idle CPU" "renderer"
+printf '%-28s %12s %10s %10s %14s\n' "" "ms" "MiB" "MiB" "% of a core"
+for k in "${!labels[@]}"; do
+    rows=${results[$k]:-}
+    first=$(awk 'NF {print $1}' <<<"$rows" | median)
+    rss=$(one_decimal "$(awk 'NF {print $2 / 1024}' <<<"$rows" | median)")
+    hwm=$(one_decimal "$(awk 'NF {print $3 / 1024}' <<<"$rows" | median)")
+    cpu=$(awk 'NF {print $4}' <<<"$rows" | median)
+    renderer=$(awk 'NF {print $5}' <<<"$rows" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
+    count=$(grep -c . <<<"$rows" || true)
+    printf '%-28s %12s %10s %10s %14s  %s (%s runs)\n' "${labels[$k]}" "$first" "$rss" "$hwm" "$cpu" \
+        "${renderer:--}" "$count"
+done
