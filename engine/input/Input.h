@@ -60,6 +60,16 @@ struct InputState {
         mouseHeld[b] = false;
     }
     static int idx(KeyCode k) { return static_cast<int>(k); }
+
+    // A second key for the same control: while an alias is set, `from` also presses `to`.
+    std::vector<std::pair<KeyCode, KeyCode>> aliases;
+    void applyAliases() {
+        for (auto [from, to] : aliases) {
+            keyDown[idx(to)] = keyDown[idx(to)] || keyDown[idx(from)];
+            keyHeld[idx(to)] = keyHeld[idx(to)] || keyHeld[idx(from)];
+            keyUp[idx(to)] = keyUp[idx(to)] || keyUp[idx(from)];
+        }
+    }
 };
 
 // The current world's input.

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/input/KeyAlias.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CallsOnEnable.h"
 
@@ -25,6 +26,7 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<CameraShake>();
     ComponentRegistry::add<Button>();
     ComponentRegistry::add<CallsOnEnable>();
+    ComponentRegistry::add<KeyAlias>();
 }
 
 }  // namespace engine

@@ -34,6 +34,7 @@ void World::frame(Backend& backend) {
     makeCurrent();
     // 1
     const double step = backend.beginFrame(input_, screen_);
+    input_.applyAliases();
     ++clock_.frameCount;
     clock_.unscaledDeltaTime = static_cast<float>(step);
     clock_.unscaledTime += step;

@@ -1,5 +1,6 @@
 #include "game/core/ManagerGame.h"
 
+#include "engine/input/KeyAlias.h"
 #include "tests/game/core/PuzzleFixture.h"
 
 using engine::KeyCode;
@@ -339,6 +340,31 @@ TEST_F(Controller, NoInputActsOnceTheTopRowIsOccupied) {
     world.input().pressKey(KeyCode::RightArrow);
     frame();
     EXPECT_FLOAT_EQ(cell().y, 3);
+}
+
+}  // namespace puzzle
+
+namespace puzzle {
+
+TEST_F(Controller, SpaceDropsLikeTheDropKeyWhileAnAliasIsSet) {
+    mg->gameObject().addComponent<engine::KeyAlias>();
+    auto* alias = mg->gameObject().getComponent<engine::KeyAlias>();
+    alias->onDisable();
+    alias->from = KeyCode::Space;
+    alias->to = KeyCode::DownArrow;
+    alias->onEnable();
+    falling(0, 2);
+    mg->timePaso = 100;
+    backend.pressKey(KeyCode::Space);
+    frame();
+    EXPECT_EQ(cell(), (Vec2{7, 2}));
+    alias->setEnabled(false);
+    falling(0, 3);
+    backend.releaseKey(KeyCode::Space);
+    frame();
+    backend.pressKey(KeyCode::Space);
+    frame();
+    EXPECT_EQ(cell(), (Vec2{0, 3})) << "without the alias Space is just Space";
 }
 
 }  // namespace puzzle
