@@ -23,9 +23,21 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON >/dev/null
-cmake --build build -j"$jobs" >/dev/null
+# Quiet when all goes well; the whole output of a failed step is shown.
+quietly() {
+    local log
+    log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "setup: failed: $*" >&2
+        exit 1
+    fi
+    rm -f "$log"
+}
+quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
+quietly cmake --build build -j"$jobs"
 if [ "${1:-}" = "--tests" ]; then
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON >/dev/null
-    cmake --build build-asan -j"$jobs" >/dev/null
+    quietly cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
+    quietly cmake --build build-asan -j"$jobs"
 fi
