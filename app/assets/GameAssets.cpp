@@ -1,11 +1,19 @@
 #include "app/assets/GameAssets.h"
 
+#include <algorithm>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/assets/ArtGen.h"
 #include "app/assets/SoundGen.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Sprite.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace app {
 
@@ -23,23 +31,60 @@ void addSprite(engine::Assets& lib, const std::string& name, engine::Image image
 }  // namespace
 
 void registerGameAssets(engine::Assets& lib) {
+    namespace art = runestack::assets;
     constexpr float kCell = 1.47f;
     // A resting block is the falling one scaled by 1.172, so a block picture of 1.25 units
     // fills a cell of 1.47 once it has fallen; the preview is shown at 0.8 of it.
     constexpr float kBlock = 1.25f;
-    const auto blocks = runestack::assets::blockPictures(128);
-    for (std::size_t v = 0; v < blocks.size(); ++v) addSprite(lib, "block_" + std::to_string(v), blocks[v], kBlock);
-    addSprite(lib, "cell", runestack::assets::boardCell(128), kCell);
-    addSprite(lib, "background", runestack::assets::background(270, 480), 13.0f);
-    addSprite(lib, "match_effect", runestack::assets::matchEffect(128), kCell * 1.6f);
-    addSprite(lib, "panel", runestack::assets::roundedPanel(256, 256, engine::Color::white()), 2.56f);
-    for (auto kind : runestack::assets::kAllIconKinds)
-        addSprite(lib, "icon_" + std::string(runestack::assets::iconName(kind)), runestack::assets::icon(kind, 96), 0.96f);
 
-    for (std::string_view id : runestack::assets::kEffectIds)
-        lib.add<engine::AudioClip>(std::string(id), std::make_shared<engine::AudioClip>(runestack::assets::effect(id)));
-    for (std::string_view id : runestack::assets::kMusicIds)
-        lib.add<engine::AudioClip>(std::string(id), std::make_shared<engine::AudioClip>(runestack::assets::music(id)));
+    // Every picture and sound is a pure function of its arguments: they are made side by side,
+    // which takes start-up from their sum to about the longest of them, and filed afterwards in
+    // one fixed order, so the library is the same as if they had been made one after another.
+#if defined(__GLIBC__)
+    // The makers allocate from the main thread's malloc arena rather than one each: arenas of
+    // their own would keep megabytes of freed scratch resident for the life of the process.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    auto later = [](auto f) { return std::async(std::launch::async, std::move(f)); };
+    auto blocks = later([] { return art::blockPictures(128); });
+    auto pictures = later([] {
+        std::vector<engine::Image> out;
+        out.push_back(art::boardCell(128));
+        out.push_back(art::background(270, 480));
+        out.push_back(art::matchEffect(128));
+        out.push_back(art::roundedPanel(256, 256, engine::Color::white()));
+        for (auto kind : art::kAllIconKinds) out.push_back(art::icon(kind, 96));
+        return out;
+    });
+    auto effects = later([] {
+        std::vector<engine::AudioClip> out;
+        for (std::string_view id : art::kEffectIds) out.push_back(art::effect(id));
+        return out;
+    });
+    std::vector<std::future<engine::AudioClip>> music;
+    for (std::string_view id : art::kMusicIds) music.push_back(later([id] { return art::music(id); }));
+
+    const auto blockImages = blocks.get();
+    for (std::size_t v = 0; v < blockImages.size(); ++v)
+        addSprite(lib, "block_" + std::to_string(v), blockImages[v], kBlock);
+    auto made = pictures.get();
+    addSprite(lib, "cell", std::move(made[0]), kCell);
+    addSprite(lib, "background", std::move(made[1]), 13.0f);
+    addSprite(lib, "match_effect", std::move(made[2]), kCell * 1.6f);
+    addSprite(lib, "panel", std::move(made[3]), 2.56f);
+    for (std::size_t i = 0; i < art::kAllIconKinds.size(); ++i)
+        addSprite(lib, "icon_" + std::string(art::iconName(art::kAllIconKinds[i])), std::move(made[4 + i]), 0.96f);
+
+    auto clips = effects.get();
+    for (std::size_t i = 0; i < art::kEffectIds.size(); ++i)
+        lib.add<engine::AudioClip>(std::string(art::kEffectIds[i]),
+                                   std::make_shared<engine::AudioClip>(std::move(clips[i])));
+    for (std::size_t i = 0; i < art::kMusicIds.size(); ++i)
+        lib.add<engine::AudioClip>(std::string(art::kMusicIds[i]), std::make_shared<engine::AudioClip>(music[i].get()));
+#if defined(__GLIBC__)
+    // Back to glibc's usual bound (eight arenas a core) for the threads that come later.
+    mallopt(M_ARENA_MAX, static_cast<int>(8 * std::max(1u, std::thread::hardware_concurrency())));
+#endif
 }
 
 }  // namespace app

@@ -145,31 +145,28 @@ bool TestAdLayer::takes(const SDL_Event& e, const Geometry& g, const engine::Scr
 }
 
 void TestAdLayer::fill(const SDL_FRect& r, SDL_Color c) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    out_->fill(r, c);
 }
 
 std::optional<SDL_FPoint> TestAdLayer::measure(const char* text, int pixelSize, bool bold) {
-    const TextTexture* t = text_.get(text, pixelSize, bold, HAlign::Left);
+    const auto t = text_.get(text, pixelSize, bold, HAlign::Left);
     if (!t) return std::nullopt;
     return SDL_FPoint{static_cast<float>(t->width), static_cast<float>(t->height)};
 }
 
 std::optional<SDL_FPoint> TestAdLayer::label(const char* text, int pixelSize, bool bold, SDL_Color color, float x,
                                              float y) {
-    const TextTexture* t = text_.get(text, pixelSize, bold, HAlign::Left);
+    const auto t = text_.get(text, pixelSize, bold, HAlign::Left);
     if (!t) return std::nullopt;
-    SDL_SetTextureColorMod(t->texture.get(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(t->texture.get(), color.a);
     const SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->width), static_cast<float>(t->height)};
-    SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
+    out_->copy(t, t->texture.get(), nullptr, dst, 0.0, SDL_FLIP_NONE, color, SDL_BLENDMODE_BLEND);
     return SDL_FPoint{dst.w, dst.h};
 }
 
-void TestAdLayer::draw(const engine::ScreenState& screen, int width, int height) {
+void TestAdLayer::record(const engine::ScreenState& screen, int width, int height, DrawList& out) {
     auto* net = network();
     if (!net || width <= 0 || height <= 0) return;
+    out_ = &out;
     if (net->bannerVisible() && screen.width > 0 && screen.height > 0) {
         const SDL_Rect b = bannerBox(*net, screen);
         const float fx = static_cast<float>(width) / screen.width, fy = static_cast<float>(height) / screen.height;
@@ -177,6 +174,7 @@ void TestAdLayer::draw(const engine::ScreenState& screen, int width, int height)
     }
     if (net->interstitialShowing()) drawOverlay(width, height, false);
     if (net->rewardedShowing()) drawOverlay(width, height, true);
+    out_ = nullptr;
 }
 
 void TestAdLayer::drawBanner(const SDL_FRect& r) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/render/Screen.h"
+#include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
 
@@ -32,9 +33,9 @@ public:
     // The full-screen ad's close button, in pixels from the top left of a width x height window.
     static SDL_Rect closeButton(int width, int height);
 
-    // Draws what the network shows into the renderer's current target, width x height pixels;
-    // `screen` is the game's screen, in which the banner is placed.
-    void draw(const engine::ScreenState& screen, int width, int height);
+    // Records into `out` what the network shows over a width x height window; `screen` is the
+    // game's screen, in which the banner is placed.
+    void record(const engine::ScreenState& screen, int width, int height, DrawList& out);
 
     // True when the event belongs to the ads and must not reach the game. A click on the close
     // button, Escape or the back key closes the full-screen ad.
@@ -53,6 +54,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
+    DrawList* out_ = nullptr;  // the list being recorded
     // Presses the ads took: their releases (and a finger's moves) are the ads' too.
     std::set<SDL_Keycode> keys_;
     std::uint32_t buttons_ = 0;

@@ -81,6 +81,16 @@ struct SdlBackend::Impl {
     bool targets = false;  // the renderer can draw into textures
     bool drawn = false;
 
+    // What the frame texture and the window show, to leave an unchanged picture alone: the
+    // game's draw list, and the ads' list over it with the window's output size.
+    DrawList frameList, nextFrameList;
+    DrawList windowList, nextWindowList;
+    int windowWidth = 0, windowHeight = 0;
+    bool frameChanged = true;   // this frame's draw() drew into the frame texture
+    bool windowStale = true;    // the window's picture must be made again (exposed, resized, reset)
+    bool presentedLast = false; // the previous frame was presented (a vsync present paced it)
+    long long framesDrawn = 0, framesPresented = 0;
+
     InputTranslator input;
     std::set<SDL_Keycode> swallowed;  // keys whose release belongs to a window shortcut
     bool quit = false;
@@ -88,9 +98,10 @@ struct SdlBackend::Impl {
     bool touchSeen = false;
     engine::ScreenState screen;
 
-    Uint64 lastFrame = 0, deadline = 0;
+    Uint64 lastFrame = 0, base = 0;
     bool started = false;
     double guardPeriod = 1.0 / kTimerHz;
+    double refreshPeriod = 1.0 / kTimerHz;  // a frame that was not presented waits this long
 
     SDL_AudioDeviceID audioDevice = 0;
     engine::AudioSystem* audio = nullptr;
@@ -101,6 +112,11 @@ struct SdlBackend::Impl {
 
     ~Impl() {
         closeAudio();
+        // The lists hold textures, which must go before the renderer.
+        frameList.reset();
+        nextFrameList.reset();
+        windowList.reset();
+        nextWindowList.reset();
         ads.reset();
         drawer.reset();
         text.reset();
@@ -135,9 +151,12 @@ struct SdlBackend::Impl {
         if (!started) {
             started = true;
             lastFrame = now;
-            deadline = now + static_cast<Uint64>(guardPeriod * freq);
+            base = now;
             return 1.0 / kTimerHz;
         }
+        // A frame that was not presented did not wait for the display: the timer keeps the rate.
+        const auto period = static_cast<Uint64>((presentedLast ? guardPeriod : refreshPeriod) * freq);
+        const Uint64 deadline = base + period;
         while (now < deadline) {
             const double ms = (deadline - now) * 1000.0 / freq;
             if (ms < 1.0) break;  // SDL_Delay is good to a millisecond; closer is not worth a spin
@@ -146,9 +165,8 @@ struct SdlBackend::Impl {
         }
         const double step = std::clamp((now - lastFrame) / freq, 0.0, kMaxStep);
         lastFrame = now;
-        const auto period = static_cast<Uint64>(guardPeriod * freq);
         // A late frame starts a fresh schedule rather than rushing to catch up.
-        deadline = now > deadline + period ? now + period : deadline + period;
+        base = now > deadline + period ? now : deadline;
         return step;
     }
 
@@ -201,6 +219,7 @@ struct SdlBackend::Impl {
             SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
             frameWidth = w;
             frameHeight = h;
+            drawn = false;  // a new texture holds no picture yet
         } else {
             engine::Log::write("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
             targets = false;
@@ -275,6 +294,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
             mode.refresh_rate <= 500)
             hz = mode.refresh_rate;
         impl->guardPeriod = 0.9 / hz;
+        impl->refreshPeriod = 1.0 / hz;
     }
 
     if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
@@ -317,6 +337,19 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(m.window)) break;
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        m.windowStale = true;  // the window's contents are gone or the wrong size
+                        break;
+                    default:
+                        break;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     m.focusLost = true;
                     m.input.releaseAll(input);  // the releases would go to another window
@@ -330,6 +363,9 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
                 m.frame.reset();
                 m.frameWidth = m.frameHeight = 0;
                 m.drawn = false;
+                m.frameList.reset();
+                m.windowList.reset();
+                m.windowStale = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -364,19 +400,28 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
 
 void SdlBackend::draw(engine::World& w) {
     Impl& m = *impl_;
+    m.frameChanged = false;
     const int width = w.screen().width, height = w.screen().height;
     if (width <= 0 || height <= 0) return;
     m.ensureFrame(width, height);
-    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
     // Without a texture to draw into, the drawn size is the window's.
     int tw = width, th = height;
     if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
-    m.drawer->draw(w, tw, th);
+    m.drawer->record(w, tw, th, m.nextFrameList);
+    // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
+    // and a capture reads the same picture a drawing would make. The window's buffer is not
+    // kept: without a frame texture every frame is drawn.
+    if (m.targets && m.drawn && m.nextFrameList == m.frameList) return;
+    std::swap(m.frameList, m.nextFrameList);
+    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    m.frameList.replay(m.renderer);
     if (!m.targets) {
         m.frameWidth = tw;
         m.frameHeight = th;
     }
     m.drawn = true;
+    m.frameChanged = true;
+    ++m.framesDrawn;
 }
 
 void SdlBackend::endOfFrame(engine::World& w) {
@@ -385,17 +430,30 @@ void SdlBackend::endOfFrame(engine::World& w) {
     engine::Backend::endOfFrame(w);
     if (!m.pending.empty()) Impl::serve(m.pending, capture());
     SDL_SetRenderTarget(m.renderer, nullptr);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    m.nextWindowList.reset();
+    m.ads->record(w.screen(), ow, oh, m.nextWindowList);
+    // The window shows last frame's picture still: present only what changed it. A pending
+    // window capture reads the window's buffer, which only a drawing fills.
+    const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() && m.targets &&
+                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList;
+    m.presentedLast = !same;
+    if (same) return;
+    std::swap(m.windowList, m.nextWindowList);
+    m.windowWidth = ow;
+    m.windowHeight = oh;
+    m.windowStale = false;
     if (m.targets && m.frame) {
         SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
         SDL_RenderClear(m.renderer);
         SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
     }
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-    m.ads->draw(w.screen(), ow, oh);
+    m.windowList.replay(m.renderer);
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
+    ++m.framesPresented;
     if (!m.targets) m.drawn = false;  // the window's buffer is undefined after the present
     if (!m.presented) {
         m.presented = true;
@@ -408,6 +466,10 @@ void SdlBackend::endOfFrame(engine::World& w) {
             std::fflush(stderr);
         }
     }
+}
+
+SdlBackend::FrameCounts SdlBackend::frameCounts() const {
+    return {impl_->framesDrawn, impl_->framesPresented};
 }
 
 std::optional<engine::Image> SdlBackend::captureFrame(engine::World&) {
@@ -517,6 +579,14 @@ void installServices(engine::World& w) {
         }
         if (SDL_OpenURL(url.c_str()) != 0) {
             engine::Log::write("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+            return false;
+        }
+        return true;
+    };
+    // The desktop share sheet hands its text to the clipboard.
+    w.application().clipboardWriter = [](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) != 0) {
+            engine::Log::write("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
             return false;
         }
         return true;

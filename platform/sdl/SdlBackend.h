@@ -40,10 +40,13 @@ public:
     // Waits for the frame's turn, pumps the events into `input` and reports the drawable size.
     // Returns the real time since the last frame, at most 0.25 s (a stall is not a leap).
     double beginFrame(engine::InputState& input, engine::ScreenState& screen) override;
-    // Draws the world off screen, where capture() can read it until the next draw.
+    // Draws the world off screen, where capture() can read it until the next draw. A frame that
+    // would draw exactly what the last one drew is not drawn again: the picture is still there.
     void draw(engine::World& w) override;
     // Serves the world's screenshot requests and the pending capture requests from the drawn
-    // frame, then shows it with the desktop test ads over it. With RUNESTACK_REPORT_FIRST_FRAME=1
+    // frame, then shows it with the desktop test ads over it; when neither the frame, the ads,
+    // the window's size nor its contents (an expose) changed, the window keeps what it shows and
+    // nothing is presented. With RUNESTACK_REPORT_FIRST_FRAME=1
     // the first frame shown writes the renderer's name and its time since the process started
     // to standard error ("first frame N ms").
     void endOfFrame(engine::World& w) override;
@@ -74,6 +77,12 @@ public:
     bool fullscreen() const;
     // SDL's id of the window, which window events name.
     std::uint32_t windowId() const;
+
+    // Frames drawn into the frame picture and frames presented to the window since creation.
+    struct FrameCounts {
+        long long drawn = 0, presented = 0;
+    };
+    FrameCounts frameCounts() const;
 
 private:
     struct Impl;

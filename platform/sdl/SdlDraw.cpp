@@ -149,32 +149,52 @@ void SceneDrawer::clearTextures() {
 }
 
 SDL_Texture* SceneDrawer::texture(const std::shared_ptr<const engine::Image>& image) {
+    const ImageTexture* e = entry(image);
+    return e ? e->texture.get() : nullptr;
+}
+
+const SceneDrawer::ImageTexture* SceneDrawer::entry(const std::shared_ptr<const engine::Image>& image) {
     if (!image || image->empty()) return nullptr;
     if (ImageTexture* hit = images_.find(image.get())) {
         // The same address may hold a newer image once the old one is gone.
-        if (hit->image.lock() == image) return hit->texture.get();
+        if (hit->image.lock() == image) return hit->texture ? hit : nullptr;
         images_.erase(image.get());
     }
-    TexturePtr t(
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image->width, image->height));
+    std::shared_ptr<SDL_Texture> t;
+    if (SDL_Texture* made =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image->width, image->height))
+        t.reset(made, TextureDeleter{});
+    bool opaque = false;
     if (t) {
         SDL_UpdateTexture(t.get(), nullptr, image->rgba.data(), image->width * 4);
         SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+        opaque = true;
+        for (std::size_t i = 3; i < image->rgba.size() && opaque; i += 4) opaque = image->rgba[i] == 255;
     } else {
         engine::Log::write("runestack: a " + std::to_string(image->width) + "x" + std::to_string(image->height) +
                            " picture cannot be drawn (SDL: " + SDL_GetError() + ")");
     }
     // Kept even when empty, so the failure is logged once.
-    return images_.put(image.get(), ImageTexture{image, std::move(t)}).texture.get();
+    const ImageTexture& kept = images_.put(image.get(), ImageTexture{image, std::move(t), opaque});
+    return kept.texture ? &kept : nullptr;
 }
 
 void SceneDrawer::draw(engine::World& w, int width, int height) {
+    DrawList list;
+    record(w, width, height, list);
+    list.replay(renderer_);
+}
+
+void SceneDrawer::record(engine::World& w, int width, int height, DrawList& out) {
+    out.reset();
+    out_ = &out;
     // The main camera and the layout are those of the current world: make it `w` for the call.
     engine::World* previous = engine::World::current();
     w.makeCurrent();
     drawWorld(w, width, height);
     if (previous) previous->makeCurrent();
+    out_ = nullptr;
 }
 
 void SceneDrawer::drawWorld(engine::World& w, int width, int height) {
@@ -188,9 +208,7 @@ void SceneDrawer::drawWorld(engine::World& w, int width, int height) {
     if (cam && (cam->clearFlags == engine::CameraClearFlags::SolidColor ||
                 cam->clearFlags == engine::CameraClearFlags::Skybox))
         bg = cam->backgroundColor;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);  // the screen itself is opaque
-    SDL_RenderClear(renderer_);
+    out_->clear({byte(bg.r), byte(bg.g), byte(bg.b), 255});  // the screen itself is opaque
     if (cam) drawScene(w, *cam);
     drawCanvases(w);
 }
@@ -242,7 +260,7 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
         const int x1 = static_cast<int>(std::lround(cam.rect.xMax() * width_));
         const int y1 = static_cast<int>(std::lround(cam.rect.yMax() * height_));
         const SDL_Rect clip{x0, height_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        SDL_RenderSetClipRect(renderer_, &clip);
+        out_->clip(&clip);
     }
     for (const SceneDraw& d : draws) {
         switch (d.kind) {
@@ -260,16 +278,16 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
                 break;
         }
     }
-    if (!fullView) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!fullView) out_->clip(nullptr);
 }
 
 void SceneDrawer::drawSprite(const engine::SpriteRenderer& r, const Quad& q) {
     const engine::Sprite& s = *r.sprite;
-    SDL_Texture* tex = texture(s.image);
+    const ImageTexture* tex = entry(s.image);
     if (!tex) return;
     const SDL_Rect src = sourceRect(s);
     if (src.w <= 0 || src.h <= 0) return;
-    drawQuad(tex, &src, q, r.flipX, r.flipY, r.color, false);
+    drawQuad(tex->texture, tex->texture.get(), &src, q, r.flipX, r.flipY, r.color, false, tex->opaque);
 }
 
 void SceneDrawer::drawTextMesh(const engine::TextMesh& m, const Camera& cam) {
@@ -282,7 +300,7 @@ void SceneDrawer::drawTextMesh(const engine::TextMesh& m, const Camera& cam) {
     const float emUnits = m.fontSize * m.characterSize;  // the em in local units
     const float wanted = emUnits * perUnit;              // and in screen pixels
     if (!(wanted >= 0.5f) || !std::isfinite(wanted)) return;
-    const TextTexture* tt = text_.get(m.text, static_cast<int>(std::lround(wanted)), false, halign(m.anchor));
+    const auto tt = text_.get(m.text, static_cast<int>(std::lround(wanted)), false, halign(m.anchor));
     if (!tt) return;
     // One texel per screen pixel unless the size had to be clamped.
     const float unitsPerTexel = emUnits / (tt->pixelSize >= TextRenderer::kMaxPixelSize ? tt->pixelSize : wanted);
@@ -293,7 +311,7 @@ void SceneDrawer::drawTextMesh(const engine::TextMesh& m, const Camera& cam) {
     const Vec3 p10 = cam.worldToScreenPoint(t.transformPoint({left + w, bottom, 0}));
     const Vec3 p01 = cam.worldToScreenPoint(t.transformPoint({left, bottom + h, 0}));
     const Vec2 o{p00.x, p00.y};
-    drawQuad(tt->texture.get(), nullptr, Quad{o, Vec2{p10.x, p10.y} - o, Vec2{p01.x, p01.y} - o}, false, false, m.color,
+    drawQuad(tt, tt->texture.get(), nullptr, Quad{o, Vec2{p10.x, p10.y} - o, Vec2{p01.x, p01.y} - o}, false, false, m.color,
              true);
 }
 
@@ -316,17 +334,17 @@ void SceneDrawer::drawWorldImage(const engine::UIImage& ui, const Camera& cam) {
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, height_ - corners[i].y}, c, {0, 0}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // untextured geometry blends by it
-        SDL_RenderGeometry(renderer_, nullptr, v, 4, order, 6);
+        out_->geometry(v, 4, order, 6);  // untextured geometry blends by its colours' alpha
         return;
     }
     const engine::Sprite& s = *ui.sprite;
     if (ui.preserveAspect) r = fitted(r, s);
-    SDL_Texture* tex = texture(s.image);
+    const ImageTexture* tex = entry(s.image);
     if (!tex) return;
     const SDL_Rect src = sourceRect(s);
     if (src.w <= 0 || src.h <= 0) return;
-    drawQuad(tex, &src, project(ui.transform(), cam, r), false, false, ui.color, false);
+    drawQuad(tex->texture, tex->texture.get(), &src, project(ui.transform(), cam, r), false, false, ui.color, false,
+             tex->opaque);
 }
 
 void SceneDrawer::drawWorldText(const engine::UIText& t, const Camera& cam) {
@@ -339,7 +357,7 @@ void SceneDrawer::drawWorldText(const engine::UIText& t, const Camera& cam) {
     const float emUnits = t.fontSize * kWorldUnitsPerPixel;
     const float wanted = emUnits * perUnit;
     if (!(wanted >= 0.5f) || !std::isfinite(wanted)) return;
-    const TextTexture* tt = text_.get(t.text, static_cast<int>(std::lround(wanted)), t.bold, halign(t.alignment));
+    const auto tt = text_.get(t.text, static_cast<int>(std::lround(wanted)), t.bold, halign(t.alignment));
     if (!tt) return;
     const float unitsPerTexel = emUnits / (tt->pixelSize >= TextRenderer::kMaxPixelSize ? tt->pixelSize : wanted);
     const float w = tt->width * unitsPerTexel, h = tt->height * unitsPerTexel;
@@ -347,11 +365,11 @@ void SceneDrawer::drawWorldText(const engine::UIText& t, const Camera& cam) {
     const int col = column(t.alignment), rw = row(t.alignment);
     const float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     const float y = rw == 0 ? r.yMax() - h : rw == 1 ? r.y + (r.height - h) * 0.5f : r.y;
-    drawQuad(tt->texture.get(), nullptr, project(tr, cam, {x, y, w, h}), false, false, t.color, true);
+    drawQuad(tt, tt->texture.get(), nullptr, project(tr, cam, {x, y, w, h}), false, false, t.color, true);
 }
 
-void SceneDrawer::drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX, bool flipY, Color tint,
-                           bool snap) {
+void SceneDrawer::drawQuad(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const Quad& q,
+                           bool flipX, bool flipY, Color tint, bool snap, bool opaque) {
     const float w = q.ex.magnitude(), h = q.ey.magnitude();
     if (!(w > 1e-3f) || !(h > 1e-3f) || !std::isfinite(w) || !std::isfinite(h)) return;
     const Uint8 alpha = byte(tint.a);
@@ -373,10 +391,12 @@ void SceneDrawer::drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q,
     int flip = SDL_FLIP_NONE;
     if (flipX) flip |= SDL_FLIP_HORIZONTAL;
     if (flipY != mirrored) flip |= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
-    SDL_SetTextureAlphaMod(tex, alpha);
-    SDL_RenderCopyExF(renderer_, tex, src, &dst, upright ? 0.0 : -angle * engine::kRad2Deg, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    // Blending an opaque picture changes nothing but costs the software renderer a pass per
+    // pixel; turned or flipped copies keep it (their corners outside the picture must stay clear).
+    const bool plain = opaque && alpha == 255 && upright && flip == SDL_FLIP_NONE;
+    out_->copy(std::move(keep), tex, src, dst, upright ? 0.0 : -angle * engine::kRad2Deg,
+               static_cast<SDL_RendererFlip>(flip), {byte(tint.r), byte(tint.g), byte(tint.b), alpha},
+               plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void SceneDrawer::drawCanvases(engine::World& w) {
@@ -409,19 +429,18 @@ void SceneDrawer::drawImage(const engine::UIImage& ui, Rect r) {
     const Uint8 alpha = byte(ui.color.a);
     if (alpha == 0) return;
     if (!drawable(ui.sprite)) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, byte(ui.color.r), byte(ui.color.g), byte(ui.color.b), alpha);
-        const SDL_FRect dst{r.x, height_ - r.yMax(), r.width, r.height};
-        SDL_RenderFillRectF(renderer_, &dst);
+        out_->fill({r.x, height_ - r.yMax(), r.width, r.height},
+                   {byte(ui.color.r), byte(ui.color.g), byte(ui.color.b), alpha});
         return;
     }
     const engine::Sprite& s = *ui.sprite;
     if (ui.preserveAspect) r = fitted(r, s);
-    SDL_Texture* tex = texture(s.image);
+    const ImageTexture* tex = entry(s.image);
     if (!tex) return;
     const SDL_Rect src = sourceRect(s);
     if (src.w <= 0 || src.h <= 0) return;
-    drawQuad(tex, &src, Quad{{r.x, r.y}, {r.width, 0}, {0, r.height}}, false, false, ui.color, false);
+    drawQuad(tex->texture, tex->texture.get(), &src, Quad{{r.x, r.y}, {r.width, 0}, {0, r.height}}, false, false,
+             ui.color, false, tex->opaque);
 }
 
 void SceneDrawer::drawText(const engine::UIText& t, Rect r) {
@@ -431,14 +450,14 @@ void SceneDrawer::drawText(const engine::UIText& t, Rect r) {
     // The exact pixel size the canvas shows the text at, so glyphs are never resampled at rest.
     const float wanted = t.fontSize * k.canvas;
     if (!(wanted >= 0.5f) || !std::isfinite(wanted)) return;
-    const TextTexture* tt = text_.get(t.text, static_cast<int>(std::lround(wanted)), t.bold, halign(t.alignment));
+    const auto tt = text_.get(t.text, static_cast<int>(std::lround(wanted)), t.bold, halign(t.alignment));
     if (!tt) return;
     const float over = tt->pixelSize >= TextRenderer::kMaxPixelSize ? wanted / tt->pixelSize : 1.0f;
     const float w = tt->width * over * k.x, h = tt->height * over * k.y;
     const int col = column(t.alignment), rw = row(t.alignment);
     const float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     const float y = rw == 0 ? r.yMax() - h : rw == 1 ? r.y + (r.height - h) * 0.5f : r.y;  // bottom edge
-    drawQuad(tt->texture.get(), nullptr, Quad{{x, y}, {w, 0}, {0, h}}, false, false, t.color, true);
+    drawQuad(tt, tt->texture.get(), nullptr, Quad{{x, y}, {w, 0}, {0, h}}, false, false, t.color, true);
 }
 
 }  // namespace sdl

@@ -10,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "platform/sdl/LruCache.h"
+#include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlText.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ public:
     // Draws `w` into the renderer's current target, which is width x height pixels: the world's
     // screen size.
     void draw(engine::World& w, int width, int height);
+    // Records into `out` (emptied first) what draw() would draw, without drawing it.
+    void record(engine::World& w, int width, int height, DrawList& out);
 
     // Forgets every texture (the renderer lost them).
     void clearTextures();
@@ -45,8 +48,10 @@ private:
 
     struct ImageTexture {
         std::weak_ptr<const engine::Image> image;  // to see that the address is still this image
-        TexturePtr texture;
+        std::shared_ptr<SDL_Texture> texture;      // shared with the draw lists that name it
+        bool opaque = false;                       // every pixel has full alpha
     };
+    const ImageTexture* entry(const std::shared_ptr<const engine::Image>& image);
     struct Quad {
         engine::Vec2 origin, ex, ey;  // screen pixels (origin bottom left): corner and the two edges
     };
@@ -64,11 +69,13 @@ private:
     // A rectangle in an object's local units, on the screen.
     static Quad project(const engine::Transform& t, const engine::Camera& cam, engine::Rect local);
     // Copies (a region of) a texture onto the quad; `snap` puts an upright quad on whole pixels.
-    void drawQuad(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX, bool flipY, engine::Color tint,
-                  bool snap);
+    // `keep` owns the texture; an opaque one drawn upright at full alpha is copied without blending.
+    void drawQuad(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX,
+                  bool flipY, engine::Color tint, bool snap, bool opaque = false);
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
+    DrawList* out_ = nullptr;  // the list being recorded
     int width_ = 0, height_ = 0;
     LruCache<const engine::Image*, ImageTexture> images_{512};
 };

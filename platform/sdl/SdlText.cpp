@@ -48,11 +48,11 @@ TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     return raw;
 }
 
-const TextTexture* TextRenderer::get(const std::string& text, int pixelSize, bool bold, HAlign align) {
+std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, int pixelSize, bool bold, HAlign align) {
     if (text.empty() || !ready()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const TextKey key{text, pixelSize, bold, static_cast<int>(align)};
-    if (auto* hit = texts_.find(key)) return hit->get();
+    if (auto* hit = texts_.find(key)) return *hit;
 
     // A failure is remembered too, so a string that cannot be drawn is not retried every frame.
     std::shared_ptr<TextTexture> made;
@@ -71,7 +71,7 @@ const TextTexture* TextRenderer::get(const std::string& text, int pixelSize, boo
             SDL_FreeSurface(s);
         }
     }
-    return texts_.put(key, std::move(made)).get();
+    return texts_.put(key, std::move(made));
 }
 
 }  // namespace sdl

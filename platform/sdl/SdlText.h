@@ -43,8 +43,9 @@ public:
     bool ready() const { return !regular_.empty(); }
 
     // The string rendered at `pixelSize` (clamped to 1..kMaxPixelSize), its lines aligned by
-    // `align`; nullptr for an empty string or one SDL_ttf cannot render.
-    const TextTexture* get(const std::string& text, int pixelSize, bool bold, HAlign align);
+    // `align`; nullptr for an empty string or one SDL_ttf cannot render. Shared, so that a frame's
+    // draw list can keep what it names past the cache's bound.
+    std::shared_ptr<const TextTexture> get(const std::string& text, int pixelSize, bool bold, HAlign align);
 
     // Forgets every texture (the renderer lost them).
     void clearTextures() { texts_.clear(); }

@@ -985,3 +985,13 @@ TEST(SdlServices, LinksWithoutASchemeAreRefusedAndNeverReachTheOpener) {
     }
     EXPECT_EQ(log.lines().size(), 6u);
 }
+
+TEST_F(SdlWindow, TheShareSheetsTextReachesTheClipboard) {
+    sdl::installServices(world);
+    ASSERT_TRUE(world.application().clipboardWriter);
+    ASSERT_TRUE(world.application().clipboardWriter("Playing #Runestack"));
+    char* text = SDL_GetClipboardText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Playing #Runestack");
+    SDL_free(text);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What a frame would draw, as a list of renderer calls recorded before any is made. Two lists
+// compare equal when they would put the same pixels on the same starting picture, so a window
+// whose list did not change since the last frame can keep the picture it has instead of drawing
+// and presenting it again (an idle menu then costs next to nothing).
+//
+// A list holds the textures it names, so none of them can be freed and its address given to a
+// new texture while the list is kept for comparison; the textures themselves never change once
+// made (tint and alpha are per call, in the list).
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sdl {
+
+class DrawList {
+public:
+    // SDL_RenderClear with an opaque colour, no blending.
+    void clear(SDL_Color c);
+    // Sets the clip rectangle; nullptr removes it.
+    void clip(const SDL_Rect* r);
+    // SDL_RenderCopyExF with the texture's colour and alpha mods set to `tint` and the given
+    // blend mode. `keep` owns the texture (or what holds it) for as long as the list lives.
+    void copy(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
+              double angle, SDL_RendererFlip flip, SDL_Color tint, SDL_BlendMode blend);
+    // SDL_RenderFillRectF in `c`, blended by its alpha.
+    void fill(const SDL_FRect& r, SDL_Color c);
+    // Untextured SDL_RenderGeometry, blended.
+    void geometry(const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+
+    // Makes the calls, in order, into the renderer's current target.
+    void replay(SDL_Renderer* renderer) const;
+
+    bool empty() const { return commands_.empty(); }
+    std::size_t size() const { return commands_.size(); }
+    void reset();
+
+    bool operator==(const DrawList& o) const;
+
+private:
+    enum class Op : std::uint8_t { Clear, Clip, NoClip, Copy, Fill, Geometry };
+    struct Command {
+        Op op = Op::Clear;
+        std::uint8_t blend = 0;
+        std::uint8_t flip = 0;
+        bool hasSrc = false;
+        std::array<Uint8, 4> colour{};
+        SDL_Texture* texture = nullptr;
+        std::array<int, 4> rect{};  // src (Copy), clip (Clip); Geometry: first vertex, count, first index, count
+        std::array<float, 4> dst{};  // Copy, Fill
+        double angle = 0;
+        bool operator==(const Command&) const = default;
+    };
+    std::vector<Command> commands_;
+    std::vector<SDL_Vertex> vertices_;  // of the geometry calls, one after another
+    std::vector<int> indices_;
+    std::vector<std::shared_ptr<const void>> keep_;
+};
+
+}  // namespace sdl
