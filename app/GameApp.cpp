@@ -129,6 +129,23 @@ int GameApp::runHeadless(const Options& options) {
     return 0;
 }
 
+bool GameApp::openWindow(const Options& options, std::string* why) {
+#ifdef RS_WINDOW
+    sdl::WindowOptions wo;
+    wo.width = options.screenWidth;
+    wo.height = options.screenHeight;
+    wo.fullscreen = options.fullscreen;
+    wo.softwareRenderer = options.softwareRenderer;
+    std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
+    window_ = backend;
+    return window_ != nullptr;
+#else
+    (void)options;
+    *why = "this build has no window support";
+    return false;
+#endif
+}
+
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
     // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
@@ -142,17 +159,12 @@ int GameApp::runWindow(const Options& options) {
         }
         script.emplace(std::move(parsed.actions));
     }
-    sdl::WindowOptions wo;
-    wo.width = options.screenWidth;
-    wo.height = options.screenHeight;
-    wo.fullscreen = options.fullscreen;
-    wo.softwareRenderer = options.softwareRenderer;
     std::string why;
-    auto backend = sdl::SdlBackend::create(wo, &why);
-    if (!backend) {
+    if (!window_ && !openWindow(options, &why)) {
         std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
         return 1;
     }
+    auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
     sdl::installServices(world_);
     backend->attachAudio(world_.audio());
     auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };

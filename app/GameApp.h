@@ -18,6 +18,9 @@ public:
     // False (and a message) when the game cannot start.
     bool start(const Options& options, std::string* error);
     int runHeadless(const Options& options);
+    // Opens the window before anything else, so that a missing display is said in one line
+    // before the game has loaded; false and the reason when there is none.
+    bool openWindow(const Options& options, std::string* why);
     int runWindow(const Options& options);
 
     engine::World& world() { return world_; }
@@ -30,6 +33,7 @@ private:
     engine::World world_;
     engine::AppDirs dirs_;
     std::unique_ptr<engine::Settings> settings_;
+    std::shared_ptr<engine::Backend> window_;  // the desktop backend, once opened
 };
 
 // Where the scene files are: the option, else the source tree's app/scenes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/app/ProcessRunner.h"
@@ -71,4 +72,12 @@ TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
     auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("scene file /nonexistent/EscenaBase.json is missing"), std::string::npos) << r.err;
+}
+
+TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {
+    auto r = testutil::runProcess({RS_BINARY, "--data-dir", dataDir("nodisplay")}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("runestack: no display available", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line, before anything is loaded: " << r.err;
 }

@@ -26,7 +26,8 @@ inline std::string drain(int fd) {
     return s;
 }
 
-inline ProcessResult runProcess(const std::vector<std::string>& args) {
+// Runs with the environment as it is, less the variables named in `unset`.
+inline ProcessResult runProcess(const std::vector<std::string>& args, const std::vector<std::string>& unset = {}) {
     ProcessResult r;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return r;
@@ -40,7 +41,15 @@ inline ProcessResult runProcess(const std::vector<std::string>& args) {
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        bool keep = true;
+        for (const auto& u : unset)
+            if (std::string(*e).rfind(u + "=", 0) == 0) keep = false;
+        if (keep) env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     close(err[1]);
