@@ -265,7 +265,7 @@ void World::cloneTree(const Object& src, Object* dst, std::unordered_map<std::ui
     }
 }
 
-Object* World::instantiate(const Object& original, Transform* parent) {
+Object* World::cloneDetached(const Object& original) {
     Object* root = newObject(original.name + "(Clone)");
     std::unordered_map<std::uint64_t, Handle> map;
     std::vector<Object*> created;
@@ -273,42 +273,41 @@ Object* World::instantiate(const Object& original, Transform* parent) {
     RefRemapper remap(map);
     for (Object* o : created)
         for (auto& c : o->components_) c->remapRefs(remap);
-    if (parent) {
-        Object& p = parent->object();
-        root->transform_.parent_ = &p;
-        p.transform_.children_.push_back(root);
-        if (p.template_) {
-            for (Object* o : created) o->template_ = true;
-            return root;
-        }
-        attachToScene(root, p.sceneId_);
-        refreshActive(*root, p.activeInHierarchy_);
-    } else {
-        attachToScene(root, activeScene_);
-        refreshActive(*root, true);
-    }
     return root;
 }
 
-Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent) {
-    // Placed before its callbacks run, so its awake already sees where it stands.
-    Object* root = newObject(original.name + "(Clone)");
-    std::unordered_map<std::uint64_t, Handle> map;
-    std::vector<Object*> created;
-    cloneTree(original, root, map, created);
-    RefRemapper remap(map);
-    for (Object* o : created)
-        for (auto& c : o->components_) c->remapRefs(remap);
-    Object* p = parent ? &parent->object() : nullptr;
-    if (p) {
-        root->transform_.parent_ = p;
-        p->transform_.children_.push_back(root);
+Object* World::attachClone(Object* root, Object* parent, const std::optional<std::pair<Vec3, Quat>>& pose) {
+    if (parent) {
+        root->transform_.parent_ = parent;
+        parent->transform_.children_.push_back(root);
     }
-    root->transform_.setPosition(position);
-    root->transform_.setRotation(rotation);
-    attachToScene(root, p ? p->sceneId_ : activeScene_);
-    refreshActive(*root, p ? p->activeInHierarchy_ : true);
+    // Placed before its callbacks run, so its awake already sees where it stands.
+    if (pose) {
+        root->transform_.setPosition(pose->first);
+        root->transform_.setRotation(pose->second);
+    }
+    if (parent && parent->template_) {
+        std::vector<Object*> stack{root};
+        while (!stack.empty()) {
+            Object* x = stack.back();
+            stack.pop_back();
+            x->template_ = true;
+            for (Object* ch : x->transform_.children_) stack.push_back(ch);
+        }
+        return root;
+    }
+    attachToScene(root, parent ? parent->sceneId_ : activeScene_);
+    refreshActive(*root, parent ? parent->activeInHierarchy_ : true);
     return root;
+}
+
+Object* World::instantiate(const Object& original, Transform* parent) {
+    return attachClone(cloneDetached(original), parent ? &parent->object() : nullptr, std::nullopt);
+}
+
+Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent) {
+    return attachClone(cloneDetached(original), parent ? &parent->object() : nullptr,
+                       std::pair{position, rotation});
 }
 
 // ---- destruction ---------------------------------------------------------------------------

@@ -236,7 +236,10 @@ private:
     void attachToScene(Object* o, int sceneId);
     void cloneTree(const Object& src, Object* dst, std::unordered_map<std::uint64_t, Handle>& map,
                    std::vector<Object*>& created);
-    void activateNew(Object* root);
+    // A clone with its references remapped, not yet in any scene or tree.
+    Object* cloneDetached(const Object& original);
+    // Puts a detached clone under `parent` (or at a root of the active scene), placed at `pose`.
+    Object* attachClone(Object* root, Object* parent, const std::optional<std::pair<Vec3, Quat>>& pose);
 
     void runStarts();
     void runUpdates();
