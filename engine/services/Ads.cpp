@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/services/ServiceSlot.h"
 
 namespace engine::ads {
 namespace {
@@ -71,54 +72,22 @@ public:
     void requestAuthorization(std::function<void(int)>) override { Log::write(kTrackingNotIOS); }
 };
 
-struct Services {
-    std::mutex mutex;
-    std::shared_ptr<AdsSdk> sdk = std::make_shared<QuietSdk>();
-    std::shared_ptr<AdsSdk> retiredSdk;
-    std::shared_ptr<TrackingPermission> tracking = std::make_shared<NonIOSTracking>();
-    std::shared_ptr<TrackingPermission> retiredTracking;
-};
+ServiceSlot<AdsSdk, QuietSdk>& sdkSlot() {
+    static ServiceSlot<AdsSdk, QuietSdk> slot;
+    return slot;
+}
 
-Services& services() {
-    static Services s;
-    return s;
+ServiceSlot<TrackingPermission, NonIOSTracking>& trackingSlot() {
+    static ServiceSlot<TrackingPermission, NonIOSTracking> slot;
+    return slot;
 }
 
 }  // namespace
 
-AdsSdk& sdk() {
-    Services& s = services();
-    std::lock_guard lock(s.mutex);
-    return *s.sdk;
-}
-
-void setSdk(std::shared_ptr<AdsSdk> next) {
-    Services& s = services();
-    std::shared_ptr<AdsSdk> dropped;  // released outside the lock: its destructor may call sdk()
-    {
-        std::lock_guard lock(s.mutex);
-        dropped = std::move(s.retiredSdk);
-        s.retiredSdk = std::move(s.sdk);
-        s.sdk = next ? std::move(next) : std::make_shared<QuietSdk>();
-    }
-}
-
-TrackingPermission& tracking() {
-    Services& s = services();
-    std::lock_guard lock(s.mutex);
-    return *s.tracking;
-}
-
-void setTracking(std::shared_ptr<TrackingPermission> next) {
-    Services& s = services();
-    std::shared_ptr<TrackingPermission> dropped;
-    {
-        std::lock_guard lock(s.mutex);
-        dropped = std::move(s.retiredTracking);
-        s.retiredTracking = std::move(s.tracking);
-        s.tracking = next ? std::move(next) : std::make_shared<NonIOSTracking>();
-    }
-}
+AdsSdk& sdk() { return sdkSlot().get(); }
+void setSdk(std::shared_ptr<AdsSdk> next) { sdkSlot().set(std::move(next)); }
+TrackingPermission& tracking() { return trackingSlot().get(); }
+void setTracking(std::shared_ptr<TrackingPermission> next) { trackingSlot().set(std::move(next)); }
 
 void runCallback(const char* where, const std::function<void()>& call) {
     if (!call) return;

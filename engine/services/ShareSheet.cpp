@@ -7,20 +7,15 @@
 
 #include "engine/log.h"
 #include "engine/scene/World.h"
+#include "engine/services/ServiceSlot.h"
 
 namespace engine::share {
 
 namespace {
 
-struct Services {
-    std::mutex mutex;
-    std::shared_ptr<ShareSheet> sheet = std::make_shared<DesktopShareSheet>();
-    std::shared_ptr<ShareSheet> retired;
-};
-
-Services& services() {
-    static Services s;
-    return s;
+ServiceSlot<ShareSheet, DesktopShareSheet>& sheetSlot() {
+    static ServiceSlot<ShareSheet, DesktopShareSheet> slot;
+    return slot;
 }
 
 // What goes on the clipboard: the text, then the URL, as one line a player can paste.
@@ -120,21 +115,7 @@ bool FakeShareSheet::close(ShareResult result, const std::string& shareTarget) {
     return true;
 }
 
-ShareSheet& sheet() {
-    Services& s = services();
-    std::lock_guard lock(s.mutex);
-    return *s.sheet;
-}
-
-void setSheet(std::shared_ptr<ShareSheet> next) {
-    Services& s = services();
-    std::shared_ptr<ShareSheet> dropped;  // released outside the lock: its destructor may call sheet()
-    {
-        std::lock_guard lock(s.mutex);
-        dropped = std::move(s.retired);
-        s.retired = std::move(s.sheet);
-        s.sheet = next ? std::move(next) : std::make_shared<DesktopShareSheet>();
-    }
-}
+ShareSheet& sheet() { return sheetSlot().get(); }
+void setSheet(std::shared_ptr<ShareSheet> next) { sheetSlot().set(std::move(next)); }
 
 }  // namespace engine::share
