@@ -1,6 +1,7 @@
 #include "game/Registry.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/audio/AudioManager.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/audio/MuteIcon.h"
 #include "game/core/BlockManager.h"
@@ -18,6 +19,7 @@
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
+#include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
 #include "game/ui/ResolucionAjuste.h"
 #include "game/flow/ActiveGame.h"
@@ -28,6 +30,7 @@
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
+#include "game/toolbox/Carrusel.h"
 
 namespace game {
 
@@ -53,6 +56,7 @@ void registerGameComponents() {
     ComponentRegistry::add<ManagerContenido>();
     // Sound, music and counters
     ComponentRegistry::add<ManagerAudio>();
+    ComponentRegistry::add<AudioManager>();
     ComponentRegistry::add<MuteIcon>();
     ComponentRegistry::add<BaseContador>();
     // Safe area, catalogue and advertising
@@ -68,6 +72,9 @@ void registerGameComponents() {
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
+    // The how-to-play carousel
+    ComponentRegistry::add<Carrusel>();
+    ComponentRegistry::add<ManagerIntro>();
 }
 
 }  // namespace game

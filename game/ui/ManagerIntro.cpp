@@ -1,0 +1,75 @@
+#include "game/ui/ManagerIntro.h"
+
+#include "engine/Error.h"
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
+#include "engine/store/Settings.h"
+#include "game/ui/ManagerUI.h"
+
+namespace game {
+
+ManagerUI* ManagerIntro::ui() const {
+    if (auto* here = gameObject().getComponent<ManagerUI>()) return here;
+    return ManagerUI::main.get();
+}
+
+bool ManagerIntro::Vista() const {
+    const engine::Settings* s = world().settings();
+    return s && s->getInt(kClaveVista, 0) == 1;
+}
+
+void ManagerIntro::awake() {
+    if (Vista()) return;
+    ManagerUI* pages = ui();
+    if (!pages) throw engine::ConfigError("ManagerIntro: no ManagerUI to show the intro with");
+    pages->defaultPage = paginaIntro;
+}
+
+void ManagerIntro::Abrir() {
+    if (Carrusel* c = carrusel.get(); c && c->started()) {
+        // Back to the first page: the counter as the scene starts it, and the first frame again.
+        c->pageCount = contadorInicial;
+        c->side.clear();
+        c->screenPosition = c->lastScreenPosition = c->lerpPage = c->lerpTimer = 0;
+        c->dragAmount = 0;
+        c->canSwipe = false;
+        c->start();
+    }
+    if (ManagerUI* pages = ui()) pages->ShowPage(paginaIntro);
+}
+
+void ManagerIntro::Cerrar() {
+    if (engine::Settings* s = world().settings()) {
+        s->setInt(kClaveVista, 1);
+        s->save();
+    }
+    if (ManagerUI* pages = ui()) pages->ShowPage(paginaMenu);
+}
+
+void ManagerIntro::update() {
+    ManagerUI* pages = ui();
+    Carrusel* c = carrusel.get();
+    if (!pages || !c || pages->currentPage != paginaIntro || !c->startWelcomeScreen) return;
+
+    using engine::KeyCode;
+    const engine::Vec2 wheel = engine::Input::mouseScrollDelta();
+    if (engine::Input::getKeyDown(KeyCode::RightArrow) || wheel.y < 0 || wheel.x > 0)
+        c->Step(+1);
+    else if (engine::Input::getKeyDown(KeyCode::LeftArrow) || wheel.y > 0 || wheel.x < 0)
+        c->Step(-1);
+    else if (engine::Input::getKeyDown(KeyCode::Return) && c->PageInView() >= c->PageNumber() - 1)
+        Cerrar();
+    showProgress(*c);
+}
+
+void ManagerIntro::showProgress(const Carrusel& c) {
+    const int inView = c.PageInView();
+    for (std::size_t i = 0; i < puntos.size(); ++i)
+        if (engine::UIImage* dot = puntos[i].get()) dot->color.a = static_cast<int>(i) == inView ? 1.0f : 0.35f;
+    if (engine::Object* play = botonJugar.get()) {
+        const bool last = inView >= c.PageNumber() - 1;
+        if (play->activeSelf() != last) play->setActive(last);
+    }
+}
+
+}  // namespace game

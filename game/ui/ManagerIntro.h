@@ -1,0 +1,63 @@
+#pragma once
+// The how-to-play: a carousel of pages shown on the first start instead of the menu, and again
+// from the menu's "?" button. Skipping it or playing from its last page stores "IntroVista",
+// so a later start goes straight to the menu. On the desktop the arrow keys and the mouse wheel
+// page it too.
+//
+// It lives on the page manager's object: it picks the first page there before that manager
+// shows one on its first frame.
+#include <string>
+#include <vector>
+
+#include "engine/render/UI.h"
+#include "engine/scene/Fields.h"
+#include "game/toolbox/Carrusel.h"
+
+namespace game {
+
+class ManagerUI;
+
+class ManagerIntro : public engine::Behaviour<ManagerIntro> {
+public:
+    static constexpr const char* kTypeName = "ManagerIntro";
+    static constexpr const char* kClaveVista = "IntroVista";  // stored int: 1 once it was seen
+
+    engine::Ref<Carrusel> carrusel;
+    engine::Ref<engine::Object> botonJugar;          // shown on the last page only
+    std::vector<engine::Ref<engine::UIImage>> puntos;  // one dot per page
+    std::string paginaIntro = "Intro";
+    std::string paginaMenu = "Menu";
+    int contadorInicial = -1;  // the carousel's counter when it is opened again: the first page
+
+    template <class V>
+    void fields(V& v) {
+        v("carrusel", carrusel);
+        v("botonJugar", botonJugar);
+        v("puntos", puntos);
+        v("paginaIntro", paginaIntro);
+        v("paginaMenu", paginaMenu);
+        v("contadorInicial", contadorInicial);
+    }
+
+    template <class V>
+    void operations(V& v) {
+        v("Abrir", &ManagerIntro::Abrir);
+        v("Cerrar", &ManagerIntro::Cerrar);
+    }
+
+    void awake() override;
+    void update() override;
+
+    // Whether the stored settings say the how-to-play was seen.
+    bool Vista() const;
+    // Opens it again on its first page (the menu's "?").
+    void Abrir();
+    // Skip, or Play on the last page: remembers it was seen and goes to the menu.
+    void Cerrar();
+
+private:
+    ManagerUI* ui() const;
+    void showProgress(const Carrusel& c);
+};
+
+}  // namespace game
