@@ -9,6 +9,7 @@
 #include "app/assets/GameAssets.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/UI.h"
 #include "engine/scene/Builtins.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
@@ -80,6 +81,23 @@ int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& opti
     if (!mg || !ui) {
         std::fprintf(stderr, "runestack: the scenes have no block controller or page manager\n");
         return 1;
+    }
+    // On a first start the how-to-play comes first: the bot skips it with a tap, as a player would.
+    if (ui->currentPage == "Intro") {
+        engine::Object* skip = world_.find("Canvas/SafeArea/IntroPanel/SkipButton");
+        if (auto* rt = skip ? skip->getComponent<engine::RectTransform>() : nullptr) {
+            const engine::Rect r = rt->screenRect();
+            const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+            backend.mouseDown(p);
+            step();
+            backend.mouseUp(p);
+            step();
+            waitForPages();
+        }
+        if (ui->currentPage == "Intro") {
+            std::fprintf(stderr, "runestack: the how-to-play could not be skipped\n");
+            return 1;
+        }
     }
     auto* gm = game::ManagerGameSingleton::Instance();
     const long long limit = options.frames.value_or(10'000'000);

@@ -37,9 +37,8 @@ std::span<const char* const> enumNames(AudioManager::tipoMusica) {
 }
 
 std::span<const char* const> enumNames(AudioManager::tipoSonido) {
-    static constexpr std::array<const char*, 9> kNames{"PUBLICIDAD", "BOTON",      "RELOJ",
-                                                       "BUBBLE",     "MUERTE",     "INTERCAMBIO",
-                                                       "OBJETIVO",   "NOOBJETIVO", "PASONIVEL"};
+    static constexpr std::array<const char*, 9> kNames{"PUBLICIDAD",  "BOTON",    "RELOJ",      "BUBBLE",   "MUERTE",
+                                                       "INTERCAMBIO", "OBJETIVO", "NOOBJETIVO", "PASONIVEL"};
     return kNames;
 }
 
@@ -81,9 +80,15 @@ void AudioManager::SetVolume(float volumePercent, AudioChannel channel) {
     // A fraction: anything else (NaN too) is held to 0..1 before it is stored.
     const float v = volumePercent > 0 ? std::min(volumePercent, 1.0f) : 0.0f;
     switch (channel) {
-        case AudioChannel::Music: musicVolumePercent_ = v; break;
-        case AudioChannel::Sfx: sfxVolumePercent_ = v; break;
-        case AudioChannel::Master: masterVolumePercent_ = v; break;
+        case AudioChannel::Music:
+            musicVolumePercent_ = v;
+            break;
+        case AudioChannel::Sfx:
+            sfxVolumePercent_ = v;
+            break;
+        case AudioChannel::Master:
+            masterVolumePercent_ = v;
+            break;
     }
     masterVolumePercent_ = 1;
 

@@ -1,5 +1,7 @@
 #include "game/ui/ManagerIntro.h"
 
+#include <algorithm>
+
 #include "engine/Error.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
@@ -49,7 +51,9 @@ void ManagerIntro::Cerrar() {
 void ManagerIntro::update() {
     ManagerUI* pages = ui();
     Carrusel* c = carrusel.get();
-    if (!pages || !c || pages->currentPage != paginaIntro || !c->startWelcomeScreen) return;
+    if (!pages || !c || pages->currentPage != paginaIntro) return;
+    fit(*c);
+    if (!c->startWelcomeScreen) return;
 
     using engine::KeyCode;
     const engine::Vec2 wheel = engine::Input::mouseScrollDelta();
@@ -60,6 +64,31 @@ void ManagerIntro::update() {
     else if (engine::Input::getKeyDown(KeyCode::Return) && c->PageInView() >= c->PageNumber() - 1)
         Cerrar();
     showProgress(*c);
+}
+
+namespace {
+
+// An object's UI rectangle in its canvas's reference pixels (width, height).
+engine::Vec2 referenceSize(const engine::RectTransform& rt) {
+    const engine::Canvas* canvas = rt.canvas();
+    const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+    const engine::Rect r = rt.screenRect();
+    return {r.width / scale, r.height / scale};
+}
+
+}  // namespace
+
+void ManagerIntro::fit(const Carrusel& c) {
+    const engine::RectTransform* stage = escenario.get();
+    engine::Object* row = fila.get();
+    const engine::Object* window = c.cartoonWindow.get();
+    const engine::RectTransform* page = window ? window->getComponent<engine::RectTransform>() : nullptr;
+    if (!stage || !row || !page) return;
+    const engine::Vec2 room = referenceSize(*stage);
+    const engine::Vec2 need = referenceSize(*page) * 1.2f;
+    if (!(need.x > 0) || !(need.y > 0)) return;
+    const float k = std::clamp(std::min(room.x / need.x, room.y / need.y), 0.1f, 1.0f);
+    row->transform().localScale = {k, k, 1};
 }
 
 void ManagerIntro::showProgress(const Carrusel& c) {

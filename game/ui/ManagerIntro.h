@@ -23,8 +23,12 @@ public:
     static constexpr const char* kClaveVista = "IntroVista";  // stored int: 1 once it was seen
 
     engine::Ref<Carrusel> carrusel;
-    engine::Ref<engine::Object> botonJugar;          // shown on the last page only
+    engine::Ref<engine::Object> botonJugar;            // shown on the last page only
     std::vector<engine::Ref<engine::UIImage>> puntos;  // one dot per page
+    // The room the pages have (between the title and the buttons), and the row of pages that
+    // is scaled down to fit it when the window is short: the page in view is shown at 1.2.
+    engine::Ref<engine::RectTransform> escenario;
+    engine::Ref<engine::Object> fila;
     std::string paginaIntro = "Intro";
     std::string paginaMenu = "Menu";
     int contadorInicial = -1;  // the carousel's counter when it is opened again: the first page
@@ -34,6 +38,8 @@ public:
         v("carrusel", carrusel);
         v("botonJugar", botonJugar);
         v("puntos", puntos);
+        v("escenario", escenario);
+        v("fila", fila);
         v("paginaIntro", paginaIntro);
         v("paginaMenu", paginaMenu);
         v("contadorInicial", contadorInicial);
@@ -58,6 +64,7 @@ public:
 private:
     ManagerUI* ui() const;
     void showProgress(const Carrusel& c);
+    void fit(const Carrusel& c);
 };
 
 }  // namespace game

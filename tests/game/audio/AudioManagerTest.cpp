@@ -1,5 +1,3 @@
-#include "game/audio/AudioManager.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
 #include "engine/time/Clock.h"
+#include "game/audio/AudioManager.h"
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
@@ -36,7 +35,8 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("rs_audiomgr_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        dir =
+            fs::temp_directory_path() / ("rs_audiomgr_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         settings.emplace(dir / "settings.txt");
@@ -61,7 +61,9 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) w.step(1.0 / 60);
     }
-    float storedOnDisk(const std::string& key) const { return engine::Settings(dir / "settings.txt").getFloat(key, -1); }
+    float storedOnDisk(const std::string& key) const {
+        return engine::Settings(dir / "settings.txt").getFloat(key, -1);
+    }
 
     fs::path dir;
     std::optional<engine::Settings> settings;
@@ -203,8 +205,10 @@ TEST_F(AudioManagerTest, AnIdWithoutAnEntryIsALoggedErrorThatEndsTheCall) {
     engine::callOperation(*m, "PlaySound2D", tipoSonido::RELOJ);
     engine::callOperation(*m, "PlaySound", tipoSonido::OBJETIVO);
     EXPECT_TRUE(engine::Log::contains("Error in AudioManager.PlayMusic: GetClipMusic: no musicGroups entry for MENU"));
-    EXPECT_TRUE(engine::Log::contains("Error in AudioManager.PlaySound2D: GetClipSound: no soundGroups entry for RELOJ"));
-    EXPECT_TRUE(engine::Log::contains("Error in AudioManager.PlaySound: GetClipSound: no soundGroups entry for OBJETIVO"));
+    EXPECT_TRUE(
+        engine::Log::contains("Error in AudioManager.PlaySound2D: GetClipSound: no soundGroups entry for RELOJ"));
+    EXPECT_TRUE(
+        engine::Log::contains("Error in AudioManager.PlaySound: GetClipSound: no soundGroups entry for OBJETIVO"));
     EXPECT_EQ(m->activeMusicSourceIndex(), 0) << "the failed call changed nothing";
     EXPECT_TRUE(w.audio().events().empty());
 }

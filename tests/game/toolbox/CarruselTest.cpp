@@ -1,5 +1,3 @@
-#include "game/toolbox/Carrusel.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "engine/render/UI.h"
 #include "engine/scene/World.h"
 #include "game/audio/ManagerAudio.h"
+#include "game/toolbox/Carrusel.h"
 #include "platform/headless/HeadlessBackend.h"
 
 using engine::Vec2;
@@ -37,7 +36,8 @@ protected:
         audio->addComponent<engine::AudioSource>();
         audio->addComponent<engine::AudioSource>();
         auto* m = audio->addComponent<game::ManagerAudio>();
-        auto click = std::make_shared<engine::AudioClip>(engine::AudioClip{"CLICK2", 44100, 1, std::vector<float>(441)});
+        auto click =
+            std::make_shared<engine::AudioClip>(engine::AudioClip{"CLICK2", 44100, 1, std::vector<float>(441)});
         m->soundGroups = {{game::tipoSonido::CLICK2, click}};
         audio->setActive(true);
     }
