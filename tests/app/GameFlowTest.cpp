@@ -6,11 +6,15 @@
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/store/Settings.h"
 #include "engine/render/UI.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
+#include "game/toolbox/Carrusel.h"
+#include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
 
 namespace {
@@ -29,7 +33,20 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void launch() {
+    // The how-to-play shows on a first start only; these tests begin where a player who has
+    // seen it would.
+    void presetIntroSeen() {
+        std::filesystem::create_directories(dir);
+        engine::Settings s(dir / "settings.txt");
+        s.setInt(game::ManagerIntro::kClaveVista, 1);
+        s.save();
+    }
+    void launch(bool introSeen = true) {
+        if (introSeen) presetIntroSeen();
+        start();
+        ASSERT_EQ(ui()->currentPage, "Menu");
+    }
+    void start() {
         app.reset();
         app = std::make_unique<app::GameApp>();
         app::Options o;
@@ -41,7 +58,6 @@ protected:
         frames(10);
         settle();
         ASSERT_NE(game::ManagerGame::main.get(), nullptr);
-        ASSERT_EQ(ui()->currentPage, "Menu");
     }
     void frames(int n) { backend.run(app->world(), n); }
     void settle() {
@@ -134,6 +150,72 @@ TEST_F(GameFlow, MenuGamePauseResumeGameOverNewGameMenuAndARestart) {
     tap("Canvas/SafeArea/MenuPanel/PlayButton");
     frames(240);
     EXPECT_FLOAT_EQ(mg()->cBaseContadorScore->contador, firstScore) << "the best counts up from 0 to the stored best";
+}
+
+TEST_F(GameFlow, TheFirstStartShowsTheHowToPlayOnItsFirstPageAndSkipLeadsToTheMenu) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro") << "no stored flag: the how-to-play comes before the menu";
+    engine::World& w = app->world();
+    auto* intro = w.find("UI")->getComponent<game::ManagerIntro>();
+    auto* carrusel = intro->carrusel.get();
+    ASSERT_NE(carrusel, nullptr);
+    EXPECT_EQ(carrusel->PageInView(), 0);
+    EXPECT_FALSE(intro->botonJugar->activeSelf()) << "Play on the last page only";
+    EXPECT_FLOAT_EQ(intro->puntos[0]->color.a, 1);
+    EXPECT_LT(intro->puntos[1]->color.a, 1);
+    EXPECT_FALSE(app->settings().hasKey(game::ManagerIntro::kClaveVista));
+
+    // Keys and the wheel page it, with the click of the carousel.
+    w.audio().clearEvents();
+    backend.pressKey(engine::KeyCode::RightArrow);
+    frames(1);
+    backend.releaseKey(engine::KeyCode::RightArrow);
+    backend.scroll({0, -1});
+    frames(30);
+    EXPECT_EQ(carrusel->PageInView(), 2);
+    EXPECT_FLOAT_EQ(intro->puntos[2]->color.a, 1);
+    int clicks = 0;
+    for (const auto& e : w.audio().events()) clicks += e.clip == "CLICK2";
+    EXPECT_EQ(clicks, 2);
+
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    EXPECT_EQ(state(), GameState::MAINMENU);
+    EXPECT_EQ(app->settings().getInt(game::ManagerIntro::kClaveVista), 1);
+
+    // A restart goes straight to the menu.
+    launch(false);
+}
+
+TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstPage) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    auto* intro = app->world().find("UI")->getComponent<game::ManagerIntro>();
+    game::Carrusel* carrusel = intro->carrusel.get();
+    // Swipes to the left, as a finger pages it, to the last page.
+    for (int i = 0; i < 3; ++i) {
+        backend.mouseDown({400, 500});
+        frames(1);
+        backend.mouseMove({330, 500});
+        frames(1);
+        backend.mouseUp({330, 500});
+        frames(30);
+    }
+    ASSERT_EQ(carrusel->PageInView(), 3);
+    ASSERT_TRUE(intro->botonJugar->activeSelf());
+    tap("Canvas/SafeArea/IntroPanel/PlayButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    EXPECT_EQ(app->settings().getInt(game::ManagerIntro::kClaveVista), 1);
+
+    tap("Canvas/SafeArea/MenuPanel/HelpButton");
+    EXPECT_EQ(ui()->currentPage, "Intro");
+    frames(30);
+    EXPECT_EQ(carrusel->PageInView(), 0) << "opened again on its first page";
+    EXPECT_FLOAT_EQ(carrusel->screenPosition, 0);
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    tap("Canvas/SafeArea/MenuPanel/PlayButton");
+    EXPECT_EQ(state(), GameState::PLAYING);
 }
 
 }  // namespace

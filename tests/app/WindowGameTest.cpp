@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
+#include "engine/store/Settings.h"
 #include "tests/app/ProcessRunner.h"
 
 namespace {
@@ -69,6 +70,13 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     s << "2430 quit\n";
     const fs::path script = dir / "script.txt";
     std::ofstream(script) << s.str();
+    {
+        // Past the first start's how-to-play, as a player who has seen it.
+        fs::create_directories(dir / "data");
+        engine::Settings seen(dir / "data" / "settings.txt");
+        seen.setInt("IntroVista", 1);
+        seen.save();
+    }
 
     auto r = testutil::runProcess({RS_BINARY, "--software-renderer", "--screen", "540x960", "--seed", "3",
                                    "--data-dir", (dir / "data").string(), "--input-script", script.string()});
