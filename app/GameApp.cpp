@@ -7,6 +7,7 @@
 
 #include "app/Bot.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/AudioManagerDemo.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -53,6 +54,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     game::registerGameComponents();
     engine::ComponentRegistry::add<ShowcaseCell>();
     engine::ComponentRegistry::add<ShowcaseGrid>();
+    engine::ComponentRegistry::add<AudioManagerDemo>();
     registerGameAssets(world_.assets());
 
     const std::string dir = sceneDirectory(options);

@@ -39,18 +39,18 @@ public:
         tipoMusica ID = tipoMusica::NONE;
         engine::Asset<engine::AudioClip> audioClip;
         template <class V>
-        void fields(V& v) {
-            v("ID", ID);
-            v("audioClip", audioClip);
+        static void fields(V& v) {
+            v("ID", &MusicGroup::ID);
+            v("audioClip", &MusicGroup::audioClip);
         }
     };
     struct SoundGroup {
         tipoSonido ID = tipoSonido::PUBLICIDAD;
         engine::Asset<engine::AudioClip> audioClip;
         template <class V>
-        void fields(V& v) {
-            v("ID", ID);
-            v("audioClip", audioClip);
+        static void fields(V& v) {
+            v("ID", &SoundGroup::ID);
+            v("audioClip", &SoundGroup::audioClip);
         }
     };
 
@@ -60,9 +60,9 @@ public:
     static inline engine::Ref<AudioManager> instance;
 
     template <class V>
-    void fields(V& v) {
-        v("musicGroups", musicGroups);
-        v("soundGroups", soundGroups);
+    static void fields(V& v) {
+        v("musicGroups", &AudioManager::musicGroups);
+        v("soundGroups", &AudioManager::soundGroups);
     }
 
     template <class V>
@@ -75,9 +75,6 @@ public:
         v("PlaySound2D", &AudioManager::PlaySound2D);
     }
 
-    AudioManager() = default;
-    // A clone takes the clip tables; it builds its own sources when it wakes.
-    AudioManager(const AudioManager& o) : Behaviour(o), musicGroups(o.musicGroups), soundGroups(o.soundGroups) {}
     ~AudioManager() override;
 
     void awake() override;

@@ -37,23 +37,23 @@ public:
     bool canSwipe = false;
 
     template <class V>
-    void fields(V& v) {
-        v("introImages", introImages);
-        v("cartoonWindow", cartoonWindow);
-        v("startWelcomeScreen", startWelcomeScreen);
-        v("wide", wide);
-        v("spaceBetweenProfileImages", spaceBetweenProfileImages);
-        v("swipeThrustHold", swipeThrustHold);
-        v("mousePositionStartX", mousePositionStartX);
-        v("mousePositionEndX", mousePositionEndX);
-        v("dragAmount", dragAmount);
-        v("screenPosition", screenPosition);
-        v("lastScreenPosition", lastScreenPosition);
-        v("lerpTimer", lerpTimer);
-        v("lerpPage", lerpPage);
-        v("pageCount", pageCount);
-        v("side", side);
-        v("canSwipe", canSwipe);
+    static void fields(V& v) {
+        v("introImages", &Carrusel::introImages);
+        v("cartoonWindow", &Carrusel::cartoonWindow);
+        v("startWelcomeScreen", &Carrusel::startWelcomeScreen);
+        v("wide", &Carrusel::wide);
+        v("spaceBetweenProfileImages", &Carrusel::spaceBetweenProfileImages);
+        v("swipeThrustHold", &Carrusel::swipeThrustHold);
+        v("mousePositionStartX", &Carrusel::mousePositionStartX);
+        v("mousePositionEndX", &Carrusel::mousePositionEndX);
+        v("dragAmount", &Carrusel::dragAmount);
+        v("screenPosition", &Carrusel::screenPosition);
+        v("lastScreenPosition", &Carrusel::lastScreenPosition);
+        v("lerpTimer", &Carrusel::lerpTimer);
+        v("lerpPage", &Carrusel::lerpPage);
+        v("pageCount", &Carrusel::pageCount);
+        v("side", &Carrusel::side);
+        v("canSwipe", &Carrusel::canSwipe);
     }
 
     void start() override;

@@ -34,15 +34,15 @@ public:
     int contadorInicial = -1;  // the carousel's counter when it is opened again: the first page
 
     template <class V>
-    void fields(V& v) {
-        v("carrusel", carrusel);
-        v("botonJugar", botonJugar);
-        v("puntos", puntos);
-        v("escenario", escenario);
-        v("fila", fila);
-        v("paginaIntro", paginaIntro);
-        v("paginaMenu", paginaMenu);
-        v("contadorInicial", contadorInicial);
+    static void fields(V& v) {
+        v("carrusel", &ManagerIntro::carrusel);
+        v("botonJugar", &ManagerIntro::botonJugar);
+        v("puntos", &ManagerIntro::puntos);
+        v("escenario", &ManagerIntro::escenario);
+        v("fila", &ManagerIntro::fila);
+        v("paginaIntro", &ManagerIntro::paginaIntro);
+        v("paginaMenu", &ManagerIntro::paginaMenu);
+        v("contadorInicial", &ManagerIntro::contadorInicial);
     }
 
     template <class V>
