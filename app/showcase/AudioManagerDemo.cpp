@@ -118,7 +118,7 @@ void AudioManagerDemo::start() {
         const float y = -1.0f - 1.15f * static_cast<float>(i);
         const std::string n = names[i];
         text(n + " name", n, {-3.7f, y}, 0.36f, kLabel);
-        auto change = [this, i](float d) {
+        auto change = [i](float d) {
             AudioManager* m = manager();
             if (!m) return;
             const float now[3] = {m->masterVolumePercent(), m->sfxVolumePercent(), m->musicVolumePercent()};
