@@ -78,7 +78,42 @@ engine::Vec2 referenceSize(const engine::RectTransform& rt) {
 
 }  // namespace
 
+void ManagerIntro::arrange() {
+    engine::RectTransform* stage = escenario.get();
+    engine::RectTransform* dots = filaPuntos.get();
+    engine::RectTransform* skip = botonSaltar.get();
+    engine::Object* playObject = botonJugar.get();
+    engine::RectTransform* play = playObject ? playObject->getComponent<engine::RectTransform>() : nullptr;
+    const engine::Object* panel = stage ? stage->gameObject().transform().parentObject() : nullptr;
+    const engine::RectTransform* room = panel ? panel->getComponent<engine::RectTransform>() : nullptr;
+    if (!stage || !dots || !skip || !play || !room) return;
+    if (!tallKept_) {
+        tall_ = {stage->anchoredPosition, stage->sizeDelta, dots->anchoredPosition, skip->anchoredPosition,
+                 play->anchoredPosition};
+        tallKept_ = true;
+    }
+    const engine::Vec2 size = referenceSize(*room);
+    if (size.x <= size.y) {
+        stage->anchoredPosition = tall_.stagePosition;
+        stage->sizeDelta = tall_.stageSize;
+        dots->anchoredPosition = tall_.dots;
+        skip->anchoredPosition = tall_.skip;
+        play->anchoredPosition = tall_.play;
+        return;
+    }
+    // The title band stays as the scene has it; the bottom band shrinks to the buttons' height.
+    const float top = tall_.stageSize.y * -0.5f - tall_.stagePosition.y;
+    const float bottom = bandaAncha + 0.5f * skip->sizeDelta.y + 20;
+    stage->sizeDelta = {tall_.stageSize.x, -(top + bottom)};
+    stage->anchoredPosition = {tall_.stagePosition.x, (bottom - top) / 2};
+    dots->anchoredPosition = {0, bandaAncha};
+    const float side = std::max(0.0f, size.x / 2 - margenAncho);
+    skip->anchoredPosition = {-side, bandaAncha};
+    play->anchoredPosition = {side, bandaAncha};
+}
+
 void ManagerIntro::fit(const Carrusel& c) {
+    arrange();
     const engine::RectTransform* stage = escenario.get();
     engine::Object* row = fila.get();
     const engine::Object* window = c.cartoonWindow.get();

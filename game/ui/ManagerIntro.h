@@ -29,6 +29,13 @@ public:
     // is scaled down to fit it when the window is short: the page in view is shown at 1.2.
     engine::Ref<engine::RectTransform> escenario;
     engine::Ref<engine::Object> fila;
+    // Under the pages as the scene places them for a tall window. In a wide one the dots and the
+    // buttons share one band at `bandaAncha` from the bottom, the buttons `margenAncho` from the
+    // sides, and the pages get the height above it.
+    engine::Ref<engine::RectTransform> filaPuntos;
+    engine::Ref<engine::RectTransform> botonSaltar;
+    float bandaAncha = 150;
+    float margenAncho = 260;
     std::string paginaIntro = "Intro";
     std::string paginaMenu = "Menu";
     int contadorInicial = -1;  // the carousel's counter when it is opened again: the first page
@@ -40,6 +47,10 @@ public:
         v("puntos", &ManagerIntro::puntos);
         v("escenario", &ManagerIntro::escenario);
         v("fila", &ManagerIntro::fila);
+        v("filaPuntos", &ManagerIntro::filaPuntos);
+        v("botonSaltar", &ManagerIntro::botonSaltar);
+        v("bandaAncha", &ManagerIntro::bandaAncha);
+        v("margenAncho", &ManagerIntro::margenAncho);
         v("paginaIntro", &ManagerIntro::paginaIntro);
         v("paginaMenu", &ManagerIntro::paginaMenu);
         v("contadorInicial", &ManagerIntro::contadorInicial);
@@ -65,6 +76,15 @@ private:
     ManagerUI* ui() const;
     void showProgress(const Carrusel& c);
     void fit(const Carrusel& c);
+    void arrange();
+
+    // The scene's (tall) placement of the stage, the dots and the two buttons, kept the first
+    // time the layout is changed.
+    struct Placement {
+        engine::Vec2 stagePosition, stageSize, dots, skip, play;
+    };
+    bool tallKept_ = false;
+    Placement tall_;
 };
 
 }  // namespace game
