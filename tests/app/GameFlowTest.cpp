@@ -46,13 +46,16 @@ protected:
         start();
         ASSERT_EQ(ui()->currentPage, "Menu");
     }
-    void start() {
+    void start(int width = 540, int height = 960) {
         app.reset();
         app = std::make_unique<app::GameApp>();
         app::Options o;
         o.headless = true;
         o.seed = 11;
         o.dataDir = dir.string();
+        o.screenWidth = width;
+        o.screenHeight = height;
+        backend.setScreen(width, height);
         std::string error;
         ASSERT_TRUE(app->start(o, &error)) << error;
         frames(10);
@@ -216,6 +219,44 @@ TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstP
     EXPECT_EQ(ui()->currentPage, "Menu");
     tap("Canvas/SafeArea/MenuPanel/PlayButton");
     EXPECT_EQ(state(), GameState::PLAYING);
+}
+
+// At every window shape the page in view, the dots and both buttons are inside the window and
+// apart from each other.
+TEST_F(GameFlow, TheHowToPlayLaysOutAtEveryWindowShape) {
+    struct Shape {
+        int w, h;
+    };
+    auto inside = [](engine::Rect r, int w, int h) {
+        return r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h;
+    };
+    auto apart = [](engine::Rect a, engine::Rect b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    for (Shape s : {Shape{540, 960}, Shape{1280, 720}, Shape{1600, 600}, Shape{400, 1000}, Shape{800, 800}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        std::filesystem::remove_all(dir);
+        start(s.w, s.h);
+        ASSERT_EQ(ui()->currentPage, "Intro");
+        auto* intro = app->world().find("UI")->getComponent<game::ManagerIntro>();
+        game::Carrusel* c = intro->carrusel.get();
+        for (int i = 0; i < 3; ++i) c->Step(+1);
+        frames(90);
+        ASSERT_EQ(c->PageInView(), 3);
+        auto rect = [&](engine::Object* o) { return o->getComponent<engine::RectTransform>()->screenRect(); };
+        const engine::Rect page = c->introImages[3]->screenRect();
+        const engine::Rect skip = rect(app->world().find("Canvas/SafeArea/IntroPanel/SkipButton"));
+        const engine::Rect play = rect(intro->botonJugar.get());
+        const engine::Rect dots = rect(app->world().find("Canvas/SafeArea/IntroPanel/Dots"));
+        for (engine::Rect r : {page, skip, play, dots}) EXPECT_TRUE(inside(r, s.w, s.h));
+        EXPECT_TRUE(apart(page, skip));
+        EXPECT_TRUE(apart(page, play));
+        EXPECT_TRUE(apart(page, dots));
+        EXPECT_TRUE(apart(skip, play));
+        EXPECT_TRUE(apart(dots, skip));
+        EXPECT_TRUE(apart(dots, play));
+        EXPECT_GT(page.height, s.h * 0.4f) << "the page in view is not shrunk to a thumbnail";
+    }
 }
 
 }  // namespace
