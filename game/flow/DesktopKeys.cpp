@@ -6,7 +6,7 @@
 
 namespace game {
 
-void DesktopKeys::update() {
+void DesktopKeys::lateUpdate() {
     using engine::Input::getKeyDown;
     using engine::KeyCode;
     const GameState state = ManagerGameSingleton::Instance()->gameState();

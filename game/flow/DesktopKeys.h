@@ -29,7 +29,9 @@ public:
         v("navigation", navigation);
     }
 
-    void update() override;
+    // After every other component's frame work: the singleton's back key has then seen the
+    // state this key was pressed in, not the page it opens.
+    void lateUpdate() override;
 };
 
 }  // namespace game

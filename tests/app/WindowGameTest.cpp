@@ -70,7 +70,7 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     const fs::path script = dir / "script.txt";
     std::ofstream(script) << s.str();
 
-    auto r = testutil::runProcess({RS_BINARY, "--software-renderer", "--screen", "540x960", "--seed", "3",
+    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--screen", "540x960", "--seed", "3",
                                    "--data-dir", (dir / "data").string(), "--input-script", script.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("PLAYING"), std::string::npos);
