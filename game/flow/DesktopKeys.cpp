@@ -7,8 +7,8 @@
 namespace game {
 
 void DesktopKeys::lateUpdate() {
-    using engine::Input::getKeyDown;
     using engine::KeyCode;
+    using engine::Input::getKeyDown;
     const GameState state = ManagerGameSingleton::Instance()->gameState();
     if (engine::KeyboardNavigation* nav = navigation.get()) {
         const bool playing = state == GameState::PLAYING || state == GameState::PLAYING_inicio;

@@ -30,7 +30,8 @@ using game::GameState;
 
 class DesktopPages : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("runestack-pages-" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runestack-pages-" + std::to_string(getpid()));
     std::unique_ptr<app::GameApp> app;
     headless::HeadlessBackend backend;
 
@@ -138,7 +139,8 @@ TEST_F(DesktopPages, EveryPageFitsTheWindowAndClearsTheBannerAtAnyShape) {
             ASSERT_EQ(ui()->currentPage, page);
             int buttons = 0;
             for (const engine::Button* b : app->world().findObjectsOfType<engine::Button>()) {
-                inside(b->gameObject().getComponent<engine::RectTransform>()->screenRect(), page + (" " + b->gameObject().path()));
+                inside(b->gameObject().getComponent<engine::RectTransform>()->screenRect(),
+                       page + (" " + b->gameObject().path()));
                 ++buttons;
             }
             EXPECT_GT(buttons, 0) << page;
@@ -266,10 +268,8 @@ TEST_F(DesktopPages, BestOnTheMenuAfterARestartAndTheGameOverResult) {
     const float score = game::ManagerGame::main->cBaseContador->contador;
     ASSERT_GT(score, 0);
     const std::string shown = game::formatContador(score, 0);
-    EXPECT_EQ(overBox("FinalScore")->getComponent<engine::UIText>()->text,
-              shown);
-    EXPECT_TRUE(overBox("NewBest")->activeInHierarchy())
-        << "the first game with points is a new best";
+    EXPECT_EQ(overBox("FinalScore")->getComponent<engine::UIText>()->text, shown);
+    EXPECT_TRUE(overBox("NewBest")->activeInHierarchy()) << "the first game with points is a new best";
 
     launch();
     const engine::Object* best = app->world().find("Canvas/SafeArea/HUD/BestScore");
