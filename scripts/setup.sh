@@ -35,7 +35,7 @@ install_missing() {
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # Quiet when all goes well; the whole output of a failed step is shown.
 quietly() {
     local log

@@ -87,7 +87,7 @@ Button* KeyboardNavigation::toward(const std::vector<Button*>& list, KeyCode key
         const Vec2 to = centre(rectOf(*b));
         const float along = (to.x - from.x) * dir.x + (to.y - from.y) * dir.y;
         const float across = std::abs((to.x - from.x) * dir.y) + std::abs((to.y - from.y) * dir.x);
-        if (along <= 1) continue;  // not in that direction
+        if (along <= 1 || across > along) continue;  // not within 45 degrees of that direction
         // Straight ahead beats off to the side.
         const float cost = along + 2 * across;
         if (cost < bestCost) {

@@ -2,7 +2,7 @@
 // Shows the application's notices (Application::notify) one at a time: `box` is switched on
 // with the text in `label` for `seconds` of unscaled time, then off; a newer notice replaces the
 // one shown. The object carrying the Notice stays active; only the box comes and goes.
-//   { "type": "Notice", "box": "Canvas/Notice/Box", "label": "Canvas/Notice/Box/Text" }
+//   { "type": "Notice", "box": "Canvas/SafeArea/Notice/Box", "label": "Canvas/SafeArea/Notice/Box/Text" }
 #include <string>
 
 #include "engine/render/UI.h"
