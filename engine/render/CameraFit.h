@@ -17,9 +17,9 @@ public:
     Ref<Object> cover;
 
     template <class V>
-    void fields(V& v) {
-        v("viewSize", viewSize);
-        v("cover", cover);
+    static void fields(V& v) {
+        v("viewSize", &CameraFit::viewSize);
+        v("cover", &CameraFit::cover);
     }
 
     void start() override;

@@ -17,8 +17,8 @@ public:
     Ref<Camera> camera;
 
     template <class V>
-    void fields(V& v) {
-        v("camera", camera);
+    static void fields(V& v) {
+        v("camera", &BannerSpace::camera);
     }
 
     void start() override;

@@ -30,10 +30,10 @@ public:
     bool isDefault = false;
 
     template <class V>
-    void fields(V& v) {
-        v("interactable", interactable);
-        v("onClick", onClick);
-        v("isDefault", isDefault);
+    static void fields(V& v) {
+        v("interactable", &Button::interactable);
+        v("onClick", &Button::onClick);
+        v("isDefault", &Button::isDefault);
     }
 
     enum class Look { Normal, Highlighted, Pressed };

@@ -24,9 +24,9 @@ public:
     float frameMargin = 14;  // reference pixels the frame stands out around the button
 
     template <class V>
-    void fields(V& v) {
-        v("focusFrame", focusFrame);
-        v("frameMargin", frameMargin);
+    static void fields(V& v) {
+        v("focusFrame", &KeyboardNavigation::focusFrame);
+        v("frameMargin", &KeyboardNavigation::frameMargin);
     }
 
     // The focused button, or nullptr.

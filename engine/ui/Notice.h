@@ -19,10 +19,10 @@ public:
     float seconds = 2.5f;
 
     template <class V>
-    void fields(V& v) {
-        v("box", box);
-        v("label", label);
-        v("seconds", seconds);
+    static void fields(V& v) {
+        v("box", &Notice::box);
+        v("label", &Notice::label);
+        v("seconds", &Notice::seconds);
     }
 
     // The text shown now; empty when the box is off.

@@ -14,8 +14,8 @@ public:
     float spacing = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("spacing", spacing);
+    static void fields(V& v) {
+        v("spacing", &RowLayout::spacing);
     }
 
     void start() override { arrange(); }

@@ -22,11 +22,11 @@ public:
     engine::Ref<engine::KeyboardNavigation> navigation;
 
     template <class V>
-    void fields(V& v) {
-        v("pausePage", pausePage);
-        v("gamePage", gamePage);
-        v("menuPage", menuPage);
-        v("navigation", navigation);
+    static void fields(V& v) {
+        v("pausePage", &DesktopKeys::pausePage);
+        v("gamePage", &DesktopKeys::gamePage);
+        v("menuPage", &DesktopKeys::menuPage);
+        v("navigation", &DesktopKeys::navigation);
     }
 
     // After every other component's frame work: the singleton's back key has then seen the

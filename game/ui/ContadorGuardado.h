@@ -19,9 +19,9 @@ public:
     std::string clave = "scoreMax";
 
     template <class V>
-    void fields(V& v) {
-        v("contador", contador);
-        v("clave", clave);
+    static void fields(V& v) {
+        v("contador", &ContadorGuardado::contador);
+        v("clave", &ContadorGuardado::clave);
     }
 
     void onEnable() override;

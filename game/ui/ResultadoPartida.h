@@ -20,10 +20,10 @@ public:
     std::string clave = "scoreMax";
 
     template <class V>
-    void fields(V& v) {
-        v("puntos", puntos);
-        v("nuevoRecord", nuevoRecord);
-        v("clave", clave);
+    static void fields(V& v) {
+        v("puntos", &ResultadoPartida::puntos);
+        v("nuevoRecord", &ResultadoPartida::nuevoRecord);
+        v("clave", &ResultadoPartida::clave);
     }
 
     void update() override;
