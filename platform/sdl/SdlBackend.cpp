@@ -580,13 +580,9 @@ void installServices(engine::World& w) {
             engine::Log::warn("runestack: not a link, not opened: " + url);
             return false;
         }
-        if (!desktopLinkHandlerExists()) {
-            engine::Log::warn("runestack: no web browser found (xdg-open is not installed); not opened: " + url);
-            engine::Application::notify("No web browser found");
-            return false;
-        }
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            engine::Log::warn("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+        std::string why;
+        if (openOnDesktop(url, &why) != LinkOpened::Opened) {
+            engine::Log::warn("runestack: no web browser found (" + why + "); not opened: " + url);
             engine::Application::notify("No web browser found");
             return false;
         }

@@ -133,7 +133,12 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("\nPAUSED\n"), std::string::npos) << "Escape mid-game pauses";
     EXPECT_NE(r.err.find("GAMEOVER"), std::string::npos) << "the left column filled up to the top row";
-    EXPECT_NE(r.err.find("Ads: none on the desktop"), std::string::npos);
+    // With no ad network every ad path of the controller runs and only logs: one line says why.
+    std::size_t adsLines = 0;
+    for (std::size_t at = r.err.find("Ads: none on the desktop"); at != std::string::npos;
+         at = r.err.find("Ads: none on the desktop", at + 1))
+        ++adsLines;
+    EXPECT_EQ(adsLines, 1u);
 
     // A second start with the same data: the menu as it comes back.
     const fs::path again = dir / "again.txt";
