@@ -61,8 +61,6 @@ void ManagerIntro::update() {
         c->Step(+1);
     else if (engine::Input::getKeyDown(KeyCode::LeftArrow) || wheel.y > 0 || wheel.x < 0)
         c->Step(-1);
-    else if (engine::Input::getKeyDown(KeyCode::Return) && c->PageInView() >= c->PageNumber() - 1)
-        Cerrar();
     showProgress(*c);
 }
 

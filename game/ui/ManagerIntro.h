@@ -2,7 +2,7 @@
 // The how-to-play: a carousel of pages shown on the first start instead of the menu, and again
 // from the menu's "?" button. Skipping it or playing from its last page stores "IntroVista",
 // so a later start goes straight to the menu. On the desktop the arrow keys and the mouse wheel
-// page it too.
+// page it too, and Return presses Play on the last page (the page's main button).
 //
 // It lives on the page manager's object: it picks the first page there before that manager
 // shows one on its first frame.
