@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/Bot.h"
+#include "app/SceneSources.h"
 #include "app/assets/GameAssets.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -27,11 +28,6 @@
 
 namespace app {
 
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
-}
-
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -46,15 +42,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     game::registerGameComponents();
     registerGameAssets(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
-    for (const char* name : {"EscenaBase", "EscenaGame"}) {
-        const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    if (!registerScenes(world_, options.sceneDir, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (!world_.loadScene("EscenaBase")) {

@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
-          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
+          libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
           xvfb xauth)
+# The install test checks the desktop entry, the AppStream data and the package with these.
+[ "${1:-}" = "--tests" ] && packages+=(desktop-file-utils appstream lintian dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
