@@ -25,7 +25,7 @@ struct WindowOptions {
     std::string title = "Runestack";
     bool vsync = true;
     bool softwareRenderer = false;  // pixel tests compare against SDL's software renderer
-    std::string fontPath;           // empty: DejaVu Sans from /usr/share/fonts/truetype/dejavu
+    std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
 };
 
 class SdlBackend : public engine::Backend {
