@@ -7,6 +7,7 @@
 
 #include "app/Bot.h"
 #include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -124,6 +125,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     window_ = backend;
     return window_ != nullptr;

@@ -279,6 +279,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) return fail("no display available (SDL: " + sdlError() + ")");
     SDL_SetWindowMinimumSize(impl->window, 135, 240);
+    if (!options.icon.empty()) {
+        // The picture the desktop shows for the window (task bar, switcher); SDL keeps a copy.
+        std::vector<std::uint8_t> pixels = options.icon.rgba;
+        const int iw = options.icon.width, ih = options.icon.height;
+        if (SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
 
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
