@@ -10,7 +10,9 @@ packages=(build-essential cmake pkg-config git
           libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
           xvfb xauth)
 # The install test checks the desktop entry, the AppStream data and the package with these.
-[ "${1:-}" = "--tests" ] && packages+=(desktop-file-utils appstream lintian dpkg-dev file)
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(desktop-file-utils appstream lintian dpkg-dev file man-db)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
