@@ -9,9 +9,11 @@
 #include "app/SceneSources.h"
 #include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene/Builtins.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -29,6 +31,10 @@
 
 namespace app {
 
+namespace {
+constexpr const char* kShowcaseScene = "EscenaShowcase";
+}
+
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -41,11 +47,22 @@ bool GameApp::start(const Options& options, std::string* error) {
 
     engine::registerBuiltinComponents();
     game::registerGameComponents();
+    engine::ComponentRegistry::add<ShowcaseCell>();
+    engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
 
-    if (!registerScenes(world_, options.sceneDir, error)) return false;
+    const std::vector<const char*> scenes =
+        options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
+    if (options.showcase) {
+        if (!world_.loadScene(kShowcaseScene)) {
+            *error = "the showcase scene could not be loaded (see the log above)";
+            return false;
+        }
+        return true;
+    }
     if (!world_.loadScene("EscenaBase")) {
         *error = "the base scene could not be loaded (see the log above)";
         return false;
@@ -164,7 +181,7 @@ int GameApp::runWindow(const Options& options) {
         if (script) script->beginFrame(frame, *backend, report);
         world_.frame(*backend);
         // Leaving the window mid-game is the phone's going to the background: the pause page.
-        if (backend->takeFocusLost() && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
+        if (backend->takeFocusLost() && !options.showcase && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
             if (game::ManagerUI* ui = game::ManagerUI::main.get())
                 engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
         if (script && script->quitAfter(frame)) break;

@@ -12,8 +12,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kStartScenes[] = {"EscenaBase", "EscenaGame"};
-
 // The *.json files of `dir`, sorted; nullopt (and the reason) when it cannot be listed.
 std::optional<std::vector<std::filesystem::path>> sceneFiles(const std::filesystem::path& dir, std::string* error) {
     std::error_code ec;
@@ -37,7 +35,8 @@ std::optional<std::vector<std::filesystem::path>> sceneFiles(const std::filesyst
 
 }  // namespace
 
-bool registerScenes(engine::World& world, const std::optional<std::string>& dir, std::string* error) {
+bool registerScenes(engine::World& world, const std::optional<std::string>& dir, std::span<const char* const> needed,
+                    std::string* error) {
     for (const BuiltinScene& s : builtinScenes()) {
         std::string text(s.text), fileName = std::string(s.name) + ".json (built in)";
         world.addSceneSource(std::string(s.name), [text, fileName](engine::World& w, int sceneId) {
@@ -49,7 +48,7 @@ bool registerScenes(engine::World& world, const std::optional<std::string>& dir,
         if (!files) return false;
         for (const auto& f : *files) world.addSceneFile(f.stem().string(), f.string());
     }
-    for (const char* name : kStartScenes) {
+    for (const char* name : needed) {
         if (world.hasSceneSource(name)) continue;
         *error = std::string("there is no scene \"") + name + "\": it is not built in" +
                  (dir ? " and " + *dir + " has no " + name + ".json" : std::string());

@@ -23,7 +23,8 @@ std::span<const BuiltinScene> builtinScenes();
 
 // Gives the world a source for every built-in scene; with `dir`, each *.json in it takes the
 // place of the built-in scene of its name (or adds one). False and a one-line reason when `dir`
-// cannot be read or a scene the game starts with is in neither.
-bool registerScenes(engine::World& world, const std::optional<std::string>& dir, std::string* error);
+// cannot be read or one of the `needed` scenes is in neither.
+bool registerScenes(engine::World& world, const std::optional<std::string>& dir, std::span<const char* const> needed,
+                    std::string* error);
 
 }  // namespace app

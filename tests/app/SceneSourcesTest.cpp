@@ -33,7 +33,8 @@ TEST(BuiltinScenes, ADirectoryAddsItsJsonFilesAsScenesBesideTheBuiltInOnes) {
     std::ofstream(dir / "notes.txt") << "not a scene";
     engine::World world;
     std::string error;
-    ASSERT_TRUE(app::registerScenes(world, dir.string(), &error)) << error;
+    const char* const kStart[] = {"EscenaBase", "Extra"};
+    ASSERT_TRUE(app::registerScenes(world, dir.string(), kStart, &error)) << error;
     EXPECT_TRUE(world.hasSceneSource("Extra"));
     EXPECT_TRUE(world.hasSceneSource("EscenaBase"));
     EXPECT_FALSE(world.hasSceneSource("notes"));
