@@ -36,6 +36,15 @@ foreach(f IN ITEMS ${RS_MAN_PAGE} ${RS_CHANGELOG})
 endforeach()
 add_custom_target(runestack-desktop-files ALL DEPENDS ${RS_ICON_FILES} ${RS_MAN_PAGE}.gz ${RS_CHANGELOG}.gz)
 
+# Hardened as Debian builds its packages: checked string and memory functions where optimised
+# (they need optimisation), and every symbol bound at start so the relocations can be read-only.
+foreach(t IN ITEMS rs_engine rs_headless rs_game rs_app rs_sdl runestack)
+  if(TARGET ${t})
+    target_compile_definitions(${t} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endif()
+endforeach()
+target_link_options(runestack PRIVATE LINKER:-z,relro LINKER:-z,now)
+
 install(TARGETS runestack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${RS_DESKTOP_DIR}/${RS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${RS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
