@@ -54,6 +54,11 @@ std::string_view iconName(IconKind kind);
 // A white glyph on transparent, size x size pixels.
 engine::Image icon(IconKind kind, int size = 96);
 
+// The program's icon for the desktop (menus, window, package): three rune blocks stacked on a
+// dark tile, the lower two of one colour. Below 48 pixels, one rune tile alone, which still
+// reads at that size.
+engine::Image appIcon(int size);
+
 // The pictures of the how-to-play pages, size x size: a small board that shows, page by page,
 // 0 moving the falling block (arrows and a tap beside it), 1 dropping it, 2 a run of three of one
 // colour group clearing, 3 a stack reaching the top row. Any other page is a plain board.

@@ -146,8 +146,12 @@ TEST_F(CarruselTest, ADragOf40CommitsOnceWithOneClickAndGlidesThereInAThirdOfASe
         frames(1);
         // The weight grows with the glide's time, so most of the way is done early and the
         // rest exactly at 1/3 s (20 frames).
-        if (i == 10) EXPECT_GT(std::fabs(c->screenPosition + 630), 5) << "still on its way after 1/6 s";
-        if (i == 20) EXPECT_FLOAT_EQ(c->screenPosition, -630) << "there at 1/3 s";
+        if (i == 10) {
+            EXPECT_GT(std::fabs(c->screenPosition + 630), 5) << "still on its way after 1/6 s";
+        }
+        if (i == 20) {
+            EXPECT_FLOAT_EQ(c->screenPosition, -630) << "there at 1/3 s";
+        }
     }
     EXPECT_FLOAT_EQ(c->screenPosition, -630);
     backend.mouseUp({0, 480});
