@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "app/Bot.h"
 #include "app/assets/GameAssets.h"
@@ -49,8 +50,12 @@ bool GameApp::start(const Options& options, std::string* error) {
     const std::string dir = sceneDirectory(options);
     for (const char* name : {"EscenaBase", "EscenaGame"}) {
         const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            *error = "scene file " + path + (ec && ec != std::errc::no_such_file_or_directory
+                                                 ? " cannot be read (" + ec.message() + ")"
+                                                 : " is missing") +
+                     " (use --scenes DIR to point at the scene files)";
             return false;
         }
         world_.addSceneFile(name, path);

@@ -53,6 +53,9 @@ public:
     virtual std::string_view typeName() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void loadFields(FieldLoader&) {}
+    // What is wrong with the field values just loaded from a scene, or nothing; the scene
+    // reader refuses the file with it. For limits a single field's type cannot say.
+    virtual std::string checkFields() const { return {}; }
     virtual void remapRefs(RefRemapper&) {}
     // The operations of the component's `operations` list; none without one.
     virtual void listOperations(std::vector<OperationInfo>&) {}
