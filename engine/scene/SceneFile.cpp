@@ -19,18 +19,32 @@ namespace {
 
 using json = nlohmann::json;
 
-// A value for a message: short, and never a walk of a nested value (which may be deep).
+// Appends the value as JSON text until it is longer than max: a brief form of a value of any
+// size, without writing out all of a large one.
+void brief(const json& j, std::string& out, std::size_t max) {
+    if (out.size() > max) return;
+    if (j.is_array() || j.is_object()) {
+        out += j.is_array() ? '[' : '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end() && out.size() <= max; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (j.is_object()) out += json(it.key().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace) + ':';
+            brief(*it, out, max);
+        }
+        out += j.is_array() ? ']' : '}';
+    } else if (j.is_string()) {
+        out += json(j.get_ref<const std::string&>().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+        out += j.dump();
+    }
+}
+
+// A value for a message, cut short.
 std::string describe(const json& j) {
     constexpr std::size_t kMax = 40;
-    if (j.is_array()) return "a list of " + std::to_string(j.size());
-    if (j.is_object()) return "an object of " + std::to_string(j.size()) + (j.size() == 1 ? " key" : " keys");
     std::string s;
-    if (j.is_string()) {
-        const auto& text = j.get_ref<const std::string&>();
-        s = json(text.substr(0, kMax)).dump(-1, ' ', false, json::error_handler_t::replace);
-    } else {
-        s = j.dump();
-    }
+    brief(j, s, kMax);
     if (s.size() > kMax) s = s.substr(0, kMax - 3) + "...";
     return s;
 }

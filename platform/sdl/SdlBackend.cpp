@@ -19,6 +19,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/services/LinkSchemes.h"
 #include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -48,19 +49,6 @@ void quitSubsystems(Uint32 flags) {
 void audioCallback(void* user, Uint8* stream, int len) {
     auto* audio = static_cast<engine::AudioSystem*>(user);
     audio->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
-}
-
-// A link must name its scheme (RFC 3986: a letter, then letters, digits, '+', '-', '.'), which
-// also keeps a link from reading as an option to the desktop's opener.
-bool hasScheme(const std::string& url) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 }  // namespace
@@ -573,8 +561,12 @@ double processAgeMilliseconds() {
 
 void installServices(engine::World& w) {
     w.application().urlOpener = [](const std::string& url) {
-        if (!hasScheme(url)) {
-            engine::Log::write("runestack: not a link, not opened: " + url);
+        if (!engine::linkAllowed(url)) {
+            std::string shown = url.substr(0, 200);
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            engine::Log::write("runestack: not a link the game opens (https, http, mailto or market), not opened: " +
+                               shown);
             return false;
         }
         if (SDL_OpenURL(url.c_str()) != 0) {

@@ -196,7 +196,7 @@ TEST_F(SceneFiles, DeepNestingIsRefusedBeforeReadingAndLongValuesAreShortenedInM
     // Within the limit the value reaches the reader, which names it briefly.
     const std::string shallow = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": )" +
                                         std::string(50, '[') + std::string(50, ']') + " } ] } ] }");
-    EXPECT_NE(shallow.find("count: expected a whole number, got a list of 1"), std::string::npos) << shallow;
+    EXPECT_NE(shallow.find("count: expected a whole number, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."), std::string::npos) << shallow;
     const std::string text = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": ")" +
                                      std::string(100000, 'x') + R"(" } ] } ] })");
     EXPECT_NE(text.find("got \"xxxx"), std::string::npos) << text;
