@@ -9,6 +9,8 @@ packages=(build-essential cmake pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev zlib1g-dev
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
           xvfb xauth)
+# The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
