@@ -8,7 +8,7 @@
 namespace engine {
 
 bool linkAllowed(const std::string& url) {
-    static constexpr std::array<std::string_view, 4> kSchemes{"https", "http", "mailto", "market"};
+    static constexpr std::array<std::string_view, 5> kSchemes{"https", "http", "mailto", "market", "itms-apps"};
     if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
     const auto colon = url.find(':');
     if (colon == std::string::npos) return false;

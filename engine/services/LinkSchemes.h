@@ -4,7 +4,7 @@
 
 namespace engine {
 
-// https, http, mailto and the Android store's "market"; the scheme in any case. Anything else
+// https, http, mailto and the stores' own "market" and "itms-apps"; the scheme in any case. Anything else
 // (javascript:, file:, smb:, a link without a scheme or with control characters) is refused.
 bool linkAllowed(const std::string& url);
 

@@ -259,7 +259,7 @@ void Settings::load() {
         if (err == ENOENT) return;
         // Something is there that we could not open; keep it when we first write.
         keepOriginal_ = err != ENOTDIR;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
                    "); using defaults");
         return;
     }
@@ -288,14 +288,14 @@ void Settings::load() {
     ::close(fd);
     if (!problem.empty()) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
                    "); using defaults");
         return;
     }
     std::map<std::string, Value> parsed;
     if (const auto error = parseText(text, parsed)) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
+        Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
                    "); using defaults");
         return;
     }
@@ -370,7 +370,7 @@ bool Settings::write(bool quietRepeat) {
         auto fail = [&](const std::string& what) {
             std::string line = "Settings: could not save " + file_.string() + " (" + what +
                                "); values kept in memory";
-            if (!quietRepeat || line != lastFailure_) Log::write(line);
+            if (!quietRepeat || line != lastFailure_) Log::warn(line);
             lastFailure_ = std::move(line);
             return false;
         };
@@ -405,9 +405,9 @@ bool Settings::write(bool quietRepeat) {
         if (keepOriginal_) {
             // Keeping the corrupt file is worth a try, never a reason not to save.
             if (const int err = moveAside(file_); err == 0)
-                Log::write("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
+                Log::warn("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
             else if (err != ENOENT)
-                Log::write("Settings: could not keep corrupt file " + file_.string() + " aside (" + errnoText(err) +
+                Log::warn("Settings: could not keep corrupt file " + file_.string() + " aside (" + errnoText(err) +
                            "); replacing it");
             keepOriginal_ = false;
         }
@@ -437,7 +437,7 @@ bool Settings::write(bool quietRepeat) {
     } catch (...) {
         // Only an allocation can throw here; the values stay in memory for the next try.
         try {
-            Log::write("Settings: could not save " + file_.string() + " (out of memory)");
+            Log::warn("Settings: could not save " + file_.string() + " (out of memory)");
         } catch (...) {
         }
         return false;

@@ -64,7 +64,7 @@ void removeStaleTempFiles(const std::filesystem::path& dir) {
         if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
-        if (::unlink(p.c_str()) == 0) Log::write("Removed a temporary file left by a stopped write: " + p.string());
+        if (::unlink(p.c_str()) == 0) Log::warn("Removed a temporary file left by a stopped write: " + p.string());
     }
 }
 

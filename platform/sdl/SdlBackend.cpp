@@ -19,7 +19,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/services/Application.h"
 #include "engine/services/LinkSchemes.h"
+#include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -179,7 +181,7 @@ struct SdlBackend::Impl {
         if (w <= 0 || h <= 0) return {};
         engine::Image img(w, h);
         if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
-            engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the frame could not be read (SDL: " + sdlError() + ")");
             return {};
         }
         for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
@@ -194,7 +196,7 @@ struct SdlBackend::Impl {
             try {
                 done(picture);
             } catch (const std::exception& ex) {
-                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
+                engine::Log::warn(std::string("runestack: a screenshot request failed: ") + ex.what());
             }
         }
     }
@@ -209,7 +211,7 @@ struct SdlBackend::Impl {
             frameHeight = h;
             drawn = false;  // a new texture holds no picture yet
         } else {
-            engine::Log::write("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
             targets = false;
             frameWidth = frameHeight = 0;
         }
@@ -478,7 +480,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     Impl& m = *impl_;
     m.closeAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         return;
     }
     m.audioInit = true;
@@ -493,7 +495,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     // No changes allowed: SDL converts to what the device wants, the mixer always makes this.
     m.audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m.audioDevice == 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         m.closeAudio();
         return;
     }
@@ -560,17 +562,21 @@ double processAgeMilliseconds() {
 }
 
 void installServices(engine::World& w) {
-    w.application().urlOpener = [](const std::string& url) {
-        if (!engine::linkAllowed(url)) {
-            std::string shown = url.substr(0, 200);
+    w.application().urlOpener = [](const std::string& given) {
+        const std::string url = desktopFormOfLink(given);
+        // Only the schemes of the game's own links, as given and in their desktop form.
+        if (!engine::linkAllowed(given) || !engine::linkAllowed(url)) {
+            std::string shown = given.substr(0, 200);
             for (char& c : shown)
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-            engine::Log::write("runestack: not a link the game opens (https, http, mailto or market), not opened: " +
-                               shown);
+            engine::Log::warn("runestack: not a link the game opens (https, http, mailto or a store's), not opened: " +
+                              shown);
             return false;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            engine::Log::write("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+        std::string why;
+        if (openOnDesktop(url, &why) != LinkOpened::Opened) {
+            engine::Log::warn("runestack: no web browser found (" + why + "); not opened: " + url);
+            engine::Application::notify("No web browser found");
             return false;
         }
         return true;
@@ -578,7 +584,7 @@ void installServices(engine::World& w) {
     // The desktop share sheet hands its text to the clipboard.
     w.application().clipboardWriter = [](const std::string& text) {
         if (SDL_SetClipboardText(text.c_str()) != 0) {
-            engine::Log::write("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
             return false;
         }
         return true;

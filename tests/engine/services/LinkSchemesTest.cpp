@@ -13,6 +13,7 @@ TEST(LinkSchemes, OnlyTheSchemesOfTheGamesOwnLinksAreOpened) {
         {"HTTPS://quorvane-games.example/", true},
         {"mailto:hello@quorvane-games.example", true},
         {"market://details?id=com.quorvanegames.runestack", true},
+        {"itms-apps://apps.apple.com/app/id9100028364", true},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"smb://host/share", false},
