@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "app/Bot.h"
+#include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
@@ -34,11 +35,6 @@ namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
 }
 
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
-}
-
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -55,21 +51,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
     const std::vector<const char*> scenes =
         options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
-    for (const char* name : scenes) {
-        const std::string path = dir + "/" + name + ".json";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            *error = "scene file " + path + (ec && ec != std::errc::no_such_file_or_directory
-                                                 ? " cannot be read (" + ec.message() + ")"
-                                                 : " is missing") +
-                     " (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (options.showcase) {
@@ -158,6 +142,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     window_ = backend;
     return window_ != nullptr;
