@@ -27,6 +27,10 @@ std::string usage() {
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
+           "  --record FILE        write the session (input and steps) to FILE as a replay\n"
+           "  --replay FILE        play FILE back in the window (or with --headless); any key\n"
+           "                       or tap ends it; prints the final score\n"
+           "  --fast               with --replay --headless: as fast as the machine allows\n"
            "  --version            print the version and exit\n"
            "  --help               print this help and exit\n";
 }
@@ -92,12 +96,22 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (v.empty()) return r.error = "--input-script wants a file", r;
             o.inputScript = v;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v)) return r;
+            if (v.empty()) return r.error = a + " wants a file", r;
+            (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--fast") {
+            o.fast = true;
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
     if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
+    if (o.replay && (o.autoplay || o.inputScript))
+        r.error = "--replay plays recorded input; it does not go with --autoplay or --input-script";
+    if (o.replay && o.record) r.error = "--record and --replay do not go together";
+    if (o.fast && !(o.replay && o.headless)) r.error = "--fast goes with --replay FILE --headless";
     return r;
 }
 

@@ -22,6 +22,9 @@ struct Options {
     bool softwareRenderer = false;
     bool fullscreen = false;
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
+    std::optional<std::string> record;       // write the session's replay to this file
+    std::optional<std::string> replay;       // play this replay file instead of live input
+    bool fast = false;                       // with --replay --headless: no pacing
 };
 
 struct ParseResult {

@@ -1,10 +1,14 @@
 #pragma once
 // The game process: one world with its stored settings, the game's components and assets,
 // the two scenes, and a backend that runs its frames.
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/replay/ReplayFile.h"
 #include "engine/scene/World.h"
 #include "engine/store/AppDirs.h"
 #include "engine/store/Settings.h"
@@ -14,6 +18,10 @@ namespace app {
 
 class GameApp {
 public:
+    ~GameApp();
+    // With --replay: reads and checks the file before anything opens, so a refused file is
+    // said in one line and nothing plays. False and that line otherwise.
+    bool loadReplay(const Options& options, std::string* error);
     // Registers components and assets, finds the scenes and loads "EscenaBase".
     // False (and a message) when the game cannot start.
     bool start(const Options& options, std::string* error);
@@ -28,12 +36,25 @@ public:
     const engine::AppDirs& dirs() const { return dirs_; }
 
 private:
-    int runAutoplay(headless::HeadlessBackend& backend, const Options& options);
+    int runAutoplay(headless::HeadlessBackend& backend, engine::Backend& frames, const Options& options);
+    // Plays the loaded replay through `inner` (the window) or alone (headless); prints the result.
+    int runReplay(engine::Backend* inner, const Options& options);
+    // A new recording of this session, as it started.
+    engine::replay::Writer newRecording(const std::string& backend, double step, bool testAds);
+    bool saveRecording(const engine::replay::Writer& w, const Options& options);
+    // Leaving the window mid-game is the phone's going to the background: the pause page.
+    void onFocusLost();
+
 
     engine::World world_;
     engine::AppDirs dirs_;
     std::unique_ptr<engine::Settings> settings_;
     std::shared_ptr<engine::Backend> window_;  // the desktop backend, once opened
+    std::optional<engine::replay::Reader> replay_;
+    std::filesystem::path replayDir_;  // a replay's own data directory, removed at the end
+    std::uint32_t seed_ = 0;
+    std::string startSettings_;        // the stored settings file as the session found it
+    std::function<bool()> quitRequested_;  // the window was closed during a replay
 };
 
 // Where the scene files are: the option, else the source tree's app/scenes.

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     }
     app::GameApp game;
     std::string error;
+    if (!game.loadReplay(options, &error)) {
+        std::fprintf(stderr, "runestack: %s\n", error.c_str());
+        return 1;
+    }
     if (!options.headless && !game.openWindow(options, &error)) {
         std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", error.c_str());
         return 1;
