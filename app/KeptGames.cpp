@@ -26,8 +26,12 @@ void KeptGames::afterFrame(engine::World& w) {
     const unsigned long long frame = w.clock().frameCount;
     const game::GameState state = gm->gameState();
     if (state == game::GameState::PLAYING_inicio && gm->primeraVez) gameStart_ = frame;
-    if (state == game::GameState::GAMEOVER && keepAt_ == 0) keepAt_ = frame + kKeepAfterFrames;
-    if (keepAt_ != 0 && (frame >= keepAt_ || state != game::GameState::GAMEOVER)) {
+    if (state == game::GameState::GAMEOVER && !overSeen_) {
+        overSeen_ = true;
+        keepAt_ = frame + kKeepAfterFrames;
+    }
+    if (state != game::GameState::GAMEOVER) overSeen_ = false;
+    if (keepAt_ != 0 && (frame >= keepAt_ || !overSeen_)) {
         keepAt_ = 0;
         game::ManagerGame* mg = game::ManagerGame::main.get();
         game::BaseContador* score = mg ? mg->cBaseContador.get() : nullptr;

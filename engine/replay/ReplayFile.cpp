@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kMagic[8] = {'R', 'S', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr std::size_t kFixedPart = 8 + 4 + 2;  // magic, length, version
+constexpr std::uint32_t kMaxFrameBytes = 256u << 20;
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
 
 enum Bits : std::uint8_t {
@@ -342,8 +343,15 @@ std::vector<std::uint8_t> Writer::bytes() const {
     putBytes(o, headerText(header_));
     putBytes(o, header_.settings);
     putU32(o, static_cast<std::uint32_t>(frames_));
+    // Key presses and pointer moves repeat their patterns: deflate takes most of them.
+    uLongf packed = compressBound(static_cast<uLong>(body.size()));
+    std::vector<std::uint8_t> z(packed);
+    if (compress2(z.data(), &packed, body.data(), static_cast<uLong>(body.size()), Z_BEST_COMPRESSION) != Z_OK)
+        packed = 0;  // cannot happen with a buffer of compressBound's size
+    z.resize(packed);
     putU32(o, static_cast<std::uint32_t>(body.size()));
-    o.insert(o.end(), body.begin(), body.end());
+    putU32(o, static_cast<std::uint32_t>(z.size()));
+    o.insert(o.end(), z.begin(), z.end());
     const auto total = static_cast<std::uint32_t>(o.size() + 4);
     for (int i = 0; i < 4; ++i) o[8 + i] = static_cast<std::uint8_t>(total >> (8 * i));
     putU32(o, static_cast<std::uint32_t>(crc32(0L, o.data(), static_cast<uInt>(o.size()))));
@@ -425,11 +433,16 @@ std::optional<Reader> Reader::parse(std::span<const std::uint8_t> bytes, const s
     if (!parseHeader(text, r.header_, why)) return fail("corrupt: " + why);
     if (!blob(r.header_.settings)) return fail("corrupt: the stored settings run past the end");
     r.count_ = body.u32();
-    const std::uint32_t frameBytes = body.u32();
-    if (!body.ok || !body.need(frameBytes)) return fail("corrupt: the frames run past the end");
-    if (body.at + frameBytes != body.b.size()) return fail("corrupt: bytes after the frames");
-    r.body_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body.at),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(body.at + frameBytes));
+    const std::uint32_t frameBytes = body.u32(), packedBytes = body.u32();
+    if (!body.ok || !body.need(packedBytes)) return fail("corrupt: the frames run past the end");
+    if (body.at + packedBytes != body.b.size()) return fail("corrupt: bytes after the frames");
+    // Deflate packs at most about 1032 to 1; a larger claim is not a file this build wrote.
+    if (frameBytes > kMaxFrameBytes || frameBytes > 1040ull * packedBytes + 64)
+        return fail("corrupt: the frames claim " + std::to_string(frameBytes) + " bytes");
+    r.body_.resize(frameBytes);
+    uLongf unpacked = frameBytes;
+    if (uncompress(r.body_.data(), &unpacked, bytes.data() + body.at, packedBytes) != Z_OK || unpacked != frameBytes)
+        return fail("corrupt: the frames do not unpack");
 
     // Every frame once, from a copy, so that a bad record refuses the whole file.
     r.reset();

@@ -12,7 +12,9 @@
 //              u32      length S of the stored settings at the start, then S bytes (the
 //                       settings file as it was; empty when there was none)
 //              u32      number of frames N
-//              u32      length B of the frame stream, then B bytes
+//              u32      length B of the frame stream
+//              u32      length C of the packed frame stream, then C bytes: the stream,
+//                       deflated (zlib format)
 //        end-4 u32      CRC-32 (zlib) of every byte before it
 //
 // The first 14 bytes and the trailing checksum keep their places in every format version, so
