@@ -43,7 +43,8 @@ void KeptGames::keep(long long score) {
     writer_.header().from = gameStart_;
     writer_.header().score = score;
     std::string error;
-    if (!writer_.save(lastFile(dir_), &error)) std::fprintf(stderr, "runestack: the game was not kept: %s\n", error.c_str());
+    if (!writer_.save(lastFile(dir_), &error))
+        std::fprintf(stderr, "runestack: the game was not kept: %s\n", error.c_str());
     if (score > bestScore_) {
         if (writer_.save(bestFile(dir_), &error))
             bestScore_ = score;

@@ -5,7 +5,9 @@
 namespace engine::replay {
 
 namespace {
-ads::TestAdNetwork* testNetwork() { return dynamic_cast<ads::TestAdNetwork*>(&ads::sdk()); }
+ads::TestAdNetwork* testNetwork() {
+    return dynamic_cast<ads::TestAdNetwork*>(&ads::sdk());
+}
 
 bool anyPress(const InputState& s) {
     for (bool d : s.keyDown)

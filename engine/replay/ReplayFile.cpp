@@ -1,5 +1,6 @@
 #include "engine/replay/ReplayFile.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace engine::replay {
 
@@ -31,7 +31,9 @@ enum Bits : std::uint8_t {
 
 // ---- writing -------------------------------------------------------------------------------
 
-void putU8(std::vector<std::uint8_t>& o, std::uint8_t v) { o.push_back(v); }
+void putU8(std::vector<std::uint8_t>& o, std::uint8_t v) {
+    o.push_back(v);
+}
 void putU16(std::vector<std::uint8_t>& o, std::uint16_t v) {
     o.push_back(static_cast<std::uint8_t>(v));
     o.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -59,8 +61,12 @@ void putBytes(std::vector<std::uint8_t>& o, const std::string& s) {
     o.insert(o.end(), s.begin(), s.end());
 }
 
-bool sameF(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
-bool sameV(Vec2 a, Vec2 b) { return sameF(a.x, b.x) && sameF(a.y, b.y); }
+bool sameF(float a, float b) {
+    return std::memcmp(&a, &b, 4) == 0;
+}
+bool sameV(Vec2 a, Vec2 b) {
+    return sameF(a.x, b.x) && sameF(a.y, b.y);
+}
 
 std::uint16_t buttonBits(const InputState& s) {
     std::uint16_t b = 0;
@@ -90,8 +96,12 @@ std::uint8_t flagBits(const Frame& f) {
                                      f.events.interstitialClosed << 3 | f.events.rewardedClosed << 4);
 }
 
-long long toMicros(double s) { return std::llround(s * 1e6); }
-double fromMicros(long long us) { return static_cast<double>(us) / 1e6; }
+long long toMicros(double s) {
+    return std::llround(s * 1e6);
+}
+double fromMicros(long long us) {
+    return static_cast<double>(us) / 1e6;
+}
 
 std::string hexDouble(double d) {
     char buf[64];
@@ -364,8 +374,8 @@ bool Writer::save(const std::filesystem::path& path, std::string* error) const {
     tmp += ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return *error = "cannot write " + tmp.string() + ": " + std::strerror(errno), false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0 &&
-                         fsync(fileno(f)) == 0;
+    const bool written =
+        std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     const int saved = errno;
     std::fclose(f);
     std::error_code ec;
@@ -391,14 +401,13 @@ std::optional<Reader> Reader::open(const std::filesystem::path& path, std::strin
     return parse(data, path.string(), error);
 }
 
-std::optional<Reader> Reader::parse(std::span<const std::uint8_t> bytes, const std::string& name,
-                                    std::string* error) {
+std::optional<Reader> Reader::parse(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error) {
     auto fail = [&](const std::string& why) {
         *error = name + ": " + why;
         return std::nullopt;
     };
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
-        if (bytes.size() < 8 && std::memcmp(bytes.data(), kMagic, bytes.size()) == 0)
+        if (!bytes.empty() && bytes.size() < 8 && std::memcmp(bytes.data(), kMagic, bytes.size()) == 0)
             return fail("truncated: " + std::to_string(bytes.size()) + " bytes, not even the file's mark");
         return fail("not a replay file");
     }
