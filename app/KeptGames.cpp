@@ -25,7 +25,12 @@ void KeptGames::afterFrame(engine::World& w) {
     auto* gm = game::ManagerGameSingleton::Instance();
     const unsigned long long frame = w.clock().frameCount;
     const game::GameState state = gm->gameState();
-    if (state == game::GameState::PLAYING_inicio && gm->primeraVez) gameStart_ = frame;
+    // A game begins where play is entered other than from the pause page (the state request
+    // is handled within the frame that made it, so the steady state is what is seen here).
+    if (state == game::GameState::PLAYING && lastState_ != game::GameState::PLAYING &&
+        lastState_ != game::GameState::PAUSED)
+        gameStart_ = frame;
+    lastState_ = state;
     if (state == game::GameState::GAMEOVER && !overSeen_) {
         overSeen_ = true;
         keepAt_ = frame + kKeepAfterFrames;
