@@ -29,7 +29,7 @@ std::string usage() {
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
            "  --record FILE        write the session (input and steps) to FILE as a replay\n"
            "  --replay FILE        play FILE back in the window (or with --headless); any key\n"
-           "                       or tap ends it; prints the final score\n"
+           "                       or tap (also from --input-script) ends it; prints the final score\n"
            "  --fast               with --replay --headless: as fast as the machine allows\n"
            "  --version            print the version and exit\n"
            "  --help               print this help and exit\n";
@@ -108,8 +108,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
-    if (o.replay && (o.autoplay || o.inputScript))
-        r.error = "--replay plays recorded input; it does not go with --autoplay or --input-script";
+    if (o.replay && o.autoplay) r.error = "--replay plays recorded input; it does not go with --autoplay";
     if (o.replay && o.record) r.error = "--record and --replay do not go together";
     if (o.fast && !(o.replay && o.headless)) r.error = "--fast goes with --replay FILE --headless";
     return r;

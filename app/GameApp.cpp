@@ -138,13 +138,37 @@ bool GameApp::saveRecording(const engine::replay::Writer& w, const Options& opti
     return false;
 }
 
+void GameApp::addReplayMark() {
+    engine::Object* root = world_.createObject("ReplayMark");
+    root->addComponent<engine::Canvas>()->sortingOrder = 1000;
+    engine::Object* label = world_.createObject("Label");
+    world_.setParent(*label, root, false);
+    auto* rt = label->addComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -170};  // under the pause button, above the board
+    rt->sizeDelta = {300, 80};
+    auto* text = label->addComponent<engine::UIText>();
+    text->text = "REPLAY";
+    text->fontSize = 46;
+    text->bold = true;
+    text->color = engine::Color::rgb8(255, 96, 96);
+}
+
+std::shared_ptr<engine::Backend> GameApp::releaseWindow() {
+#ifdef RS_WINDOW
+    if (auto* backend = static_cast<sdl::SdlBackend*>(window_.get())) backend->detachAudio();
+#endif
+    return std::move(window_);
+}
+
 void GameApp::onFocusLost() {
     if (game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
         if (game::ManagerUI* ui = game::ManagerUI::main.get())
             engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
 }
 
-int GameApp::runReplay(engine::Backend* inner, const Options& options) {
+int GameApp::runReplay(engine::Backend* inner, const Options& options,
+                       const std::function<bool(long long)>& beforeFrame) {
     const engine::replay::Header header = replay_->header();
     if (header.gameVersion != RS_VERSION)
         std::fprintf(stderr, "runestack: %s was recorded by version %s and this is %s; it may play differently\n",
@@ -155,10 +179,17 @@ int GameApp::runReplay(engine::Backend* inner, const Options& options) {
     if (header.testAds) engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
     engine::replay::ReplayBackend playback(std::move(*replay_), inner);
     replay_.reset();
+    if (inner) {
+        // In the window, a kept game is watched from where it began; what led there runs unseen.
+        playback.skipUntil(header.from);
+        addReplayMark();
+    }
     auto due = std::chrono::steady_clock::now();
     const bool pace = !inner && !options.fast;
-    while (!playback.finished() && !playback.stopped() && !world_.application().quitRequested) {
+    for (long long frame = 1;
+         !playback.finished() && !playback.stopped() && !world_.application().quitRequested; ++frame) {
         if (quitRequested_ && quitRequested_()) break;
+        if (beforeFrame && beforeFrame(frame)) break;
         world_.frame(playback);
         if (playback.events().focusLost) onFocusLost();
         if (pace) {
@@ -301,9 +332,13 @@ int GameApp::runWindow(const Options& options) {
     }
     auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
     backend->attachAudio(world_.audio());
+    auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
     if (replay_) {
         quitRequested_ = [backend] { return backend->quitRequested(); };
-        return runReplay(backend, options);
+        return runReplay(backend, options, [&](long long frame) {
+            if (script) script->beginFrame(frame, *backend, report);
+            return script && script->quitAfter(frame - 1);
+        });
     }
     sdl::installServices(world_);
     // Every window session is recorded, so each finished game can be kept.
@@ -314,7 +349,6 @@ int GameApp::runWindow(const Options& options) {
         return e;
     });
     KeptGames kept(recording, dirs_.data);
-    auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
     long long frame = 0;
     while (!backend->quitRequested() && !world_.application().quitRequested) {
         ++frame;
@@ -322,6 +356,15 @@ int GameApp::runWindow(const Options& options) {
         world_.frame(recorder);
         if (recorder.events().focusLost) onFocusLost();
         kept.afterFrame(world_);
+        if (world_.application().watchRequested) {
+            kept.keepPending(world_);
+            const auto best = KeptGames::bestFile(dirs_.data);
+            if (std::filesystem::exists(best)) {
+                watch_ = best;
+                break;
+            }
+            world_.application().watchRequested = false;
+        }
         if (script && script->quitAfter(frame)) break;
         if (options.frames && frame >= *options.frames) break;
     }

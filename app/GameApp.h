@@ -31,6 +31,12 @@ public:
     bool openWindow(const Options& options, std::string* why);
     int runWindow(const Options& options);
 
+    // After runWindow: the player asked to watch this kept game (the session has ended).
+    const std::optional<std::filesystem::path>& watchRequest() const { return watch_; }
+    // Hands the open window to the next session (its sound detached from this world).
+    std::shared_ptr<engine::Backend> releaseWindow();
+    void adoptWindow(std::shared_ptr<engine::Backend> window) { window_ = std::move(window); }
+
     engine::World& world() { return world_; }
     engine::Settings& settings() { return *settings_; }
     const engine::AppDirs& dirs() const { return dirs_; }
@@ -38,12 +44,16 @@ public:
 private:
     int runAutoplay(headless::HeadlessBackend& backend, engine::Backend& frames, const Options& options);
     // Plays the loaded replay through `inner` (the window) or alone (headless); prints the result.
-    int runReplay(engine::Backend* inner, const Options& options);
+    // `beforeFrame` (if given) runs before each frame with its number; true ends the playback.
+    int runReplay(engine::Backend* inner, const Options& options,
+                  const std::function<bool(long long)>& beforeFrame = {});
     // A new recording of this session, as it started.
     engine::replay::Writer newRecording(const std::string& backend, double step, bool testAds);
     bool saveRecording(const engine::replay::Writer& w, const Options& options);
     // Leaving the window mid-game is the phone's going to the background: the pause page.
     void onFocusLost();
+    // The small "REPLAY" mark a replay in the window shows over the game.
+    void addReplayMark();
 
 
     engine::World world_;
@@ -55,6 +65,7 @@ private:
     std::uint32_t seed_ = 0;
     std::string startSettings_;        // the stored settings file as the session found it
     std::function<bool()> quitRequested_;  // the window was closed during a replay
+    std::optional<std::filesystem::path> watch_;
 };
 
 // Where the scene files are: the option, else the source tree's app/scenes.

@@ -44,6 +44,12 @@ void KeptGames::afterFrame(engine::World& w) {
     }
 }
 
+void KeptGames::keepPending(engine::World& w) {
+    if (keepAt_ == 0) return;
+    keepAt_ = w.clock().frameCount;
+    afterFrame(w);
+}
+
 void KeptGames::keep(long long score) {
     writer_.header().from = gameStart_;
     writer_.header().score = score;

@@ -21,6 +21,8 @@ public:
     // After every frame: notices where a game begins and, a moment after its game over (the
     // count-ups and the page have come up by then), keeps it.
     void afterFrame(engine::World& w);
+    // Keeps a game whose game over is waiting to be kept at once (the player asked to watch).
+    void keepPending(engine::World& w);
 
     static std::filesystem::path lastFile(const std::filesystem::path& dataDir) { return dataDir / "last.replay"; }
     static std::filesystem::path bestFile(const std::filesystem::path& dataDir) { return dataDir / "best.replay"; }
