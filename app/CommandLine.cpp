@@ -24,6 +24,7 @@ std::string usage() {
            "  --screen WxH         window (or headless screen) size in pixels, e.g. 540x960\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --software-renderer  draw with SDL's software renderer\n"
+           "  --showcase           show the scene services and behaviours at work, one labelled cell each\n"
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
@@ -61,6 +62,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--software-renderer") {
             o.softwareRenderer = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             long long n = 0;
@@ -111,6 +114,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (o.replay && o.autoplay) r.error = "--replay plays recorded input; it does not go with --autoplay";
     if (o.replay && o.record) r.error = "--record and --replay do not go together";
     if (o.fast && !(o.replay && o.headless)) r.error = "--fast goes with --replay FILE --headless";
+    if (o.showcase && o.autoplay) r.error = "--autoplay plays the game; it does not go with --showcase";
+    if (o.showcase && o.replay) r.error = "--replay plays a game; it does not go with --showcase";
     return r;
 }
 

@@ -14,11 +14,13 @@
 #include "app/Bot.h"
 #include "app/KeptGames.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/UI.h"
 #include "engine/replay/ReplayBackend.h"
 #include "engine/scene/Builtins.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/services/TestAdNetwork.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
@@ -35,6 +37,10 @@
 #endif
 
 namespace app {
+
+namespace {
+constexpr const char* kShowcaseScene = "EscenaShowcase";
+}
 
 std::string sceneDirectory(const Options& options) {
     if (options.sceneDir) return *options.sceneDir;
@@ -94,10 +100,14 @@ bool GameApp::start(const Options& options, std::string* error) {
 
     engine::registerBuiltinComponents();
     game::registerGameComponents();
+    engine::ComponentRegistry::add<ShowcaseCell>();
+    engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
 
     const std::string dir = sceneDirectory(options);
-    for (const char* name : {"EscenaBase", "EscenaGame"}) {
+    const std::vector<const char*> scenes =
+        options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
+    for (const char* name : scenes) {
         const std::string path = dir + "/" + name + ".json";
         if (!std::filesystem::is_regular_file(path)) {
             *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
@@ -108,6 +118,13 @@ bool GameApp::start(const Options& options, std::string* error) {
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (replay_) world_.screen() = replay_->header().screen;
+    if (options.showcase) {
+        if (!world_.loadScene(kShowcaseScene)) {
+            *error = "the showcase scene could not be loaded (see the log above)";
+            return false;
+        }
+        return true;
+    }
     if (!world_.loadScene("EscenaBase")) {
         *error = "the base scene could not be loaded (see the log above)";
         return false;
@@ -354,16 +371,18 @@ int GameApp::runWindow(const Options& options) {
         ++frame;
         if (script) script->beginFrame(frame, *backend, report);
         world_.frame(recorder);
-        if (recorder.events().focusLost) onFocusLost();
-        kept.afterFrame(world_);
-        if (world_.application().watchRequested) {
-            kept.keepPending(world_);
-            const auto best = KeptGames::bestFile(dirs_.data);
-            if (std::filesystem::exists(best)) {
-                watch_ = best;
-                break;
+        if (!options.showcase) {
+            if (recorder.events().focusLost) onFocusLost();
+            kept.afterFrame(world_);
+            if (world_.application().watchRequested) {
+                world_.application().watchRequested = false;
+                kept.keepPending(world_);
+                const auto best = KeptGames::bestFile(dirs_.data);
+                if (std::filesystem::exists(best)) {
+                    watch_ = best;
+                    break;
+                }
             }
-            world_.application().watchRequested = false;
         }
         if (script && script->quitAfter(frame)) break;
         if (options.frames && frame >= *options.frames) break;

@@ -35,8 +35,8 @@ private:
     unsigned long long gameStart_ = 0;
     unsigned long long keepAt_ = 0;  // 0: no game waiting to be kept
     game::GameState lastState_ = game::GameState::NullState;
-    bool overSeen_ = false;          // this game over has been seen (and is kept or will be)
-    long long bestScore_ = -1;       // the score of best.replay, -1 when there is none
+    bool overSeen_ = false;     // this game over has been seen (and is kept or will be)
+    long long bestScore_ = -1;  // the score of best.replay, -1 when there is none
 };
 
 }  // namespace app

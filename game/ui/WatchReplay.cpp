@@ -4,6 +4,8 @@
 
 namespace game {
 
-void WatchReplay::WatchBest() { engine::Application::state().watchRequested = true; }
+void WatchReplay::WatchBest() {
+    engine::Application::state().watchRequested = true;
+}
 
 }  // namespace game

@@ -10,7 +10,7 @@ public:
     static constexpr const char* kTypeName = "WatchReplay";
 
     template <class V>
-    void fields(V&) {}
+    static void fields(V&) {}
 
     template <class V>
     void operations(V& v) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/Bot.h"
+#include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/render/UI.h"
 #include "engine/replay/ReplayBackend.h"
@@ -180,6 +181,24 @@ TEST_F(Replay, ARefusedFileIsOneLineAndNothingPlays) {
             << mode;
         EXPECT_EQ(r.out, "") << mode;
     }
+}
+
+TEST(ReplayOptions, AreParsedAndRefusedWhereTheyDoNotFit) {
+    auto ok = app::parseCommandLine({"--replay", "a.replay", "--headless", "--fast"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.replay, "a.replay");
+    EXPECT_TRUE(ok.options.fast);
+    EXPECT_EQ(app::parseCommandLine({"--record", "b.replay"}).options.record, "b.replay");
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--record"}, "--record needs a value"},
+        {{"--replay", ""}, "--replay wants a file"},
+        {{"--replay", "a", "--record", "b"}, "--record and --replay do not go together"},
+        {{"--replay", "a", "--autoplay"}, "--replay plays recorded input"},
+        {{"--replay", "a", "--fast"}, "--fast goes with --replay FILE --headless"},
+        {{"--headless", "--fast"}, "--fast goes with --replay FILE --headless"},
+    };
+    for (const auto& [args, error] : bad)
+        EXPECT_EQ(app::parseCommandLine(args).error.rfind(error, 0), 0u) << app::parseCommandLine(args).error;
 }
 
 // Only the engine's clock and the seeded source may steer the game. Everything under engine/
