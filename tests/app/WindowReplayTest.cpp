@@ -3,12 +3,14 @@
 // in the window. Both give the same log lines, in order, and the same scores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "engine/render/Image.h"
 #include "engine/replay/ReplayFile.h"
 #include "engine/store/Settings.h"
 #include "tests/app/ProcessRunner.h"
@@ -110,6 +112,49 @@ TEST_F(WindowReplay, AHeadlessRecordingPlaysBackInTheWindow) {
     ASSERT_FALSE(h.empty()) << headless.out;
     EXPECT_EQ(w.str(), h.str()) << "the same score, best and frames";
     EXPECT_GT(std::stoll(w[1]), 0) << "the bot scored in 25 seconds";
+}
+
+TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
+    // A game as above, the test interstitial closed, then WATCH BEST at (270, 621): the kept
+    // game plays in the same window, then a fresh session runs to the frame limit.
+    std::ostringstream s;
+    s << "60 click 270 508\n";
+    for (int f = 100; f < 1100; f += 4) s << f << " key down LeftArrow\n" << f + 1 << " key up LeftArrow\n";
+    for (int f = 150; f < 1100; f += 40) s << f + 2 << " key down DownArrow\n" << f + 3 << " key up DownArrow\n";
+    s << "1150 click 497 43\n1250 click 270 621\n";
+    std::ofstream(dir / "watch.txt") << s.str();
+    const fs::path data = dir / "data";
+    auto r = testutil::runProcess({RS_BINARY, "--software-renderer", "--seed", "5", "--data-dir", data.string(),
+                                   "--input-script", (dir / "watch.txt").string(), "--frames", "1300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+    std::string error;
+    auto best = engine::replay::Reader::open(data / "best.replay", &error);
+    ASSERT_TRUE(best) << error;
+    const auto m = scoreLine(r.out);
+    ASSERT_FALSE(m.empty()) << "the watched game ran to its end: " << r.out;
+    EXPECT_EQ(std::stoll(m[1]), best->header().score);
+    EXPECT_EQ(std::stof(m[2]), engine::Settings(data / "settings.txt").getFloat("scoreMax", -1));
+    const auto lines = gameLines(r.err);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GAMEOVER"), 2) << "the game, and the game watched";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "load EscenaGame"), 3) << "the game, the watch, a fresh session";
+
+    // The kept game again from the command line: the mark over the game, and a key ends it.
+    std::ofstream(dir / "view.txt") << "200 screenshot " << (dir / "replay.png").string()
+                                    << "\n260 key down Space\n261 key up Space\n";
+    auto v = testutil::runProcess({RS_BINARY, "--software-renderer", "--replay", (data / "best.replay").string(),
+                                   "--input-script", (dir / "view.txt").string()});
+    ASSERT_EQ(v.exitCode, 0) << v.err.substr(0, 2000);
+    EXPECT_NE(v.out.find("replay ended by the viewer at frame 260\n"), std::string::npos) << v.out;
+    auto shot = engine::readPng(dir / "replay.png", &error);
+    ASSERT_TRUE(shot) << error;
+    // The red "REPLAY" mark, centred about 100 pixels from the top.
+    int red = 0;
+    for (int y = 70; y < 130; ++y)
+        for (int x = 180; x < 360; ++x) {
+            const engine::Color c = shot->pixel(x, y);
+            red += c.r > 0.8f && c.g < 0.5f && c.b < 0.5f;
+        }
+    EXPECT_GT(red, 150) << "the REPLAY mark";
 }
 
 }  // namespace
