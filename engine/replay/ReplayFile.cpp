@@ -396,6 +396,12 @@ bool Writer::save(const std::filesystem::path& path, std::string* error) const {
 std::optional<Reader> Reader::open(const std::filesystem::path& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return *error = path.string() + ": cannot be opened (" + std::strerror(errno) + ")", std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return *error = path.string() + ": not a replay file (not a regular file)", std::nullopt;
+    // The file's length is a 32-bit field: anything longer is not a replay (and is not read).
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > 0xFFFFFFFFull)
+        return *error = path.string() + ": not a replay file (" + std::to_string(size) + " bytes)", std::nullopt;
     std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return *error = path.string() + ": cannot be read", std::nullopt;
     return parse(data, path.string(), error);
