@@ -272,7 +272,9 @@ double Writer::add(const Frame& in) {
     Frame f = in;
     if (f.step != prev_.step) {
         const double want = f.step + carry_;
-        const long long us = std::max(0LL, toMicros(want));
+        // A tenth of a millisecond: finer than any display's pacing, and a frame rate's steps
+        // then repeat in a few patterns that pack well. What rounding leaves over is carried.
+        const long long us = std::max(0LL, std::llround(want * 1e4) * 100);
         f.step = fromMicros(us);
         carry_ = want - f.step;
     }
