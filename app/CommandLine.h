@@ -26,6 +26,8 @@ struct Options {
     std::optional<std::string> record;       // write the session's replay to this file
     std::optional<std::string> replay;       // play this replay file instead of live input
     bool fast = false;                       // with --replay --headless: no pacing
+    bool verbose = false;                    // every log line on standard error, not only warnings
+    bool testAds = false;                    // window mode: the labelled local test ad network
 };
 
 struct ParseResult {
@@ -33,7 +35,10 @@ struct ParseResult {
     std::string error;  // empty when the line was understood
 };
 
+// Options are "--name", "--name value" or "--name=value".
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usage();
+// What a refused command line prints: the reason and where to find help, GNU style.
+std::string refusal(const std::string& error);
 
 }  // namespace app

@@ -13,6 +13,8 @@
 
 #include "app/Bot.h"
 #include "app/KeptGames.h"
+#include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
@@ -40,11 +42,6 @@ namespace app {
 
 namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
-}
-
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
 }
 
 GameApp::~GameApp() {
@@ -104,17 +101,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
     const std::vector<const char*> scenes =
         options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
-    for (const char* name : scenes) {
-        const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (replay_) world_.screen() = replay_->header().screen;
@@ -178,6 +167,16 @@ std::shared_ptr<engine::Backend> GameApp::releaseWindow() {
     return std::move(window_);
 }
 
+void GameApp::installDesktopAds(bool testAds) {
+    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
+    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
+    // before the scenes' first frame, where the ads controller configures it.
+    if (testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    else
+        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
+}
+
 void GameApp::onFocusLost() {
     if (game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
         if (game::ManagerUI* ui = game::ManagerUI::main.get())
@@ -193,7 +192,10 @@ int GameApp::runReplay(engine::Backend* inner, const Options& options,
     // The recorded links and shares happened then; playing them back opens and copies nothing.
     world_.application().urlOpener = [](const std::string&) { return true; };
     world_.application().clipboardWriter = [](const std::string&) { return true; };
-    if (header.testAds) engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    if (header.backend == "window")
+        installDesktopAds(header.testAds);
+    else if (header.testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
     engine::replay::ReplayBackend playback(std::move(*replay_), inner);
     replay_.reset();
     if (inner) {
@@ -318,6 +320,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     window_ = backend;
     return window_ != nullptr;
@@ -330,9 +333,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
-    // A replay brings the ads its session had.
-    if (!replay_) engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    if (!replay_) installDesktopAds(options.testAds);  // a replay brings the ads its session had
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
@@ -359,7 +360,7 @@ int GameApp::runWindow(const Options& options) {
     }
     sdl::installServices(world_);
     // Every window session is recorded, so each finished game can be kept.
-    engine::replay::Writer recording = newRecording("window", 0, true);
+    engine::replay::Writer recording = newRecording("window", 0, options.testAds);
     engine::replay::RecordingBackend recorder(*backend, recording, [backend] {
         engine::replay::FrameEvents e;
         e.focusLost = backend->takeFocusLost();

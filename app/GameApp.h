@@ -52,6 +52,8 @@ private:
     bool saveRecording(const engine::replay::Writer& w, const Options& options);
     // Leaving the window mid-game is the phone's going to the background: the pause page.
     void onFocusLost();
+    // The window's ads: none, or the labelled test network.
+    void installDesktopAds(bool testAds);
     // The small "REPLAY" mark a replay in the window shows over the game.
     void addReplayMark();
 
@@ -67,8 +69,5 @@ private:
     std::function<bool()> quitRequested_;  // the window was closed during a replay
     std::optional<std::filesystem::path> watch_;
 };
-
-// Where the scene files are: the option, else the source tree's app/scenes.
-std::string sceneDirectory(const Options& options);
 
 }  // namespace app

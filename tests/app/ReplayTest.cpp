@@ -138,8 +138,8 @@ TEST_F(Replay, BotGamesPlayBackEqualFrameByFrame) {
 
 TEST_F(Replay, TheCommandLineRecordsAndPlaysBackWithTheSameLogAndScore) {
     const std::string file = (dir / "cli.replay").string();
-    auto recorded = testutil::runProcess({RS_BINARY, "--headless", "--autoplay", "--seed", "31", "--data-dir",
-                                          (dir / "data").string(), "--record", file});
+    auto recorded = testutil::runProcess({RS_BINARY, "--verbose", "--headless", "--autoplay", "--seed", "31",
+                                          "--data-dir", (dir / "data").string(), "--record", file});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err.substr(0, 2000);
     const std::string settingsBefore = [&] {
         std::ifstream in(dir / "data" / "settings.txt");
@@ -147,7 +147,7 @@ TEST_F(Replay, TheCommandLineRecordsAndPlaysBackWithTheSameLogAndScore) {
         s << in.rdbuf();
         return s.str();
     }();
-    auto replayed = testutil::runProcess({RS_BINARY, "--replay", file, "--headless", "--fast"});
+    auto replayed = testutil::runProcess({RS_BINARY, "--verbose", "--replay", file, "--headless", "--fast"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err.substr(0, 2000);
     EXPECT_EQ(replayed.err, recorded.err) << "every log line, in order";
     std::smatch m;
@@ -168,13 +168,13 @@ TEST_F(Replay, TheCommandLineRecordsAndPlaysBackWithTheSameLogAndScore) {
 
 TEST_F(Replay, ARefusedFileIsOneLineAndNothingPlays) {
     const std::string file = (dir / "short.replay").string();
-    ASSERT_EQ(testutil::runProcess({RS_BINARY, "--headless", "--frames", "200", "--seed", "1", "--data-dir",
-                                    (dir / "data").string(), "--record", file})
+    ASSERT_EQ(testutil::runProcess({RS_BINARY, "--verbose", "--headless", "--frames", "200", "--seed", "1",
+                                    "--data-dir", (dir / "data").string(), "--record", file})
                   .exitCode,
               0);
     fs::resize_file(file, fs::file_size(file) - 7);
     for (const char* mode : {"--headless", "--software-renderer"}) {
-        auto r = testutil::runProcess({RS_BINARY, "--replay", file, mode});
+        auto r = testutil::runProcess({RS_BINARY, "--verbose", "--replay", file, mode});
         EXPECT_EQ(r.exitCode, 1) << mode;
         EXPECT_EQ(r.err, "runestack: " + file + ": truncated: " + std::to_string(fs::file_size(file)) + " of " +
                              std::to_string(fs::file_size(file) + 7) + " bytes\n")
