@@ -61,8 +61,9 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     s << "2340 click 497 43\n2480 quit\n";
     std::ofstream(dir / "script.txt") << s.str();
     const fs::path data = dir / "data", file = dir / "window.replay";
-    auto played = testutil::runProcess({RS_BINARY, "--software-renderer", "--seed", "3", "--data-dir", data.string(),
-                                        "--input-script", (dir / "script.txt").string(), "--record", file.string()});
+    auto played =
+        testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "3", "--data-dir", data.string(),
+                              "--input-script", (dir / "script.txt").string(), "--record", file.string()});
     ASSERT_EQ(played.exitCode, 0) << played.err.substr(0, 2000);
     const auto windowLines = gameLines(played.err);
     ASSERT_NE(std::find(windowLines.begin(), windowLines.end(), "GAMEOVER"), windowLines.end());
@@ -75,7 +76,7 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     EXPECT_TRUE(fs::exists(data / "best.replay")) << "the first kept game is the best so far";
     const float best = engine::Settings(data / "settings.txt").getFloat("scoreMax", -1);
 
-    auto replayed = testutil::runProcess({RS_BINARY, "--replay", file.string(), "--headless", "--fast"});
+    auto replayed = testutil::runProcess({RS_BINARY, "--verbose", "--replay", file.string(), "--headless", "--fast"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err.substr(0, 2000);
     EXPECT_EQ(gameLines(replayed.err), windowLines) << "every log line, in order";
     const auto m = scoreLine(replayed.out);
@@ -85,7 +86,8 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     EXPECT_EQ(std::stoull(m[3]), 2480u);
 
     // The kept game alone plays back to the same score.
-    auto kept = testutil::runProcess({RS_BINARY, "--replay", (data / "best.replay").string(), "--headless", "--fast"});
+    auto kept = testutil::runProcess(
+        {RS_BINARY, "--verbose", "--replay", (data / "best.replay").string(), "--headless", "--fast"});
     ASSERT_EQ(kept.exitCode, 0) << kept.err.substr(0, 2000);
     const auto k = scoreLine(kept.out);
     ASSERT_FALSE(k.empty()) << kept.out;
@@ -96,16 +98,17 @@ TEST_F(WindowReplay, AHeadlessRecordingPlaysBackInTheWindow) {
     const fs::path file = dir / "headless.replay";
     // The bot plays 1500 frames (25 s) of a game that has not ended by then: the run says so
     // and keeps the recording.
-    auto recorded = testutil::runProcess({RS_BINARY, "--headless", "--autoplay", "--frames", "1500", "--seed", "12",
-                                          "--data-dir", (dir / "data").string(), "--record", file.string()});
+    auto recorded =
+        testutil::runProcess({RS_BINARY, "--verbose", "--headless", "--autoplay", "--frames", "1500", "--seed", "12",
+                              "--data-dir", (dir / "data").string(), "--record", file.string()});
     ASSERT_TRUE(fs::exists(file)) << recorded.err.substr(0, 2000);
     const auto lines = gameLines(recorded.err);
     ASSERT_GT(lines.size(), 20u);
 
-    auto window = testutil::runProcess({RS_BINARY, "--software-renderer", "--replay", file.string()});
+    auto window = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--replay", file.string()});
     ASSERT_EQ(window.exitCode, 0) << window.err.substr(0, 2000);
     EXPECT_EQ(gameLines(window.err), lines) << "every log line, in order";
-    auto headless = testutil::runProcess({RS_BINARY, "--replay", file.string(), "--headless", "--fast"});
+    auto headless = testutil::runProcess({RS_BINARY, "--verbose", "--replay", file.string(), "--headless", "--fast"});
     ASSERT_EQ(headless.exitCode, 0);
     const auto w = scoreLine(window.out), h = scoreLine(headless.out);
     ASSERT_FALSE(w.empty()) << window.out;
@@ -124,8 +127,8 @@ TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
     s << "1150 click 497 43\n1250 click 270 621\n";
     std::ofstream(dir / "watch.txt") << s.str();
     const fs::path data = dir / "data";
-    auto r = testutil::runProcess({RS_BINARY, "--software-renderer", "--seed", "5", "--data-dir", data.string(),
-                                   "--input-script", (dir / "watch.txt").string(), "--frames", "1300"});
+    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "5", "--data-dir",
+                                   data.string(), "--input-script", (dir / "watch.txt").string(), "--frames", "1300"});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     std::string error;
     auto best = engine::replay::Reader::open(data / "best.replay", &error);
@@ -141,8 +144,8 @@ TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
     // The kept game again from the command line: the mark over the game, and a key ends it.
     std::ofstream(dir / "view.txt") << "200 screenshot " << (dir / "replay.png").string()
                                     << "\n260 key down Space\n261 key up Space\n";
-    auto v = testutil::runProcess({RS_BINARY, "--software-renderer", "--replay", (data / "best.replay").string(),
-                                   "--input-script", (dir / "view.txt").string()});
+    auto v = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--replay",
+                                   (data / "best.replay").string(), "--input-script", (dir / "view.txt").string()});
     ASSERT_EQ(v.exitCode, 0) << v.err.substr(0, 2000);
     EXPECT_NE(v.out.find("replay ended by the viewer at frame 260\n"), std::string::npos) << v.out;
     auto shot = engine::readPng(dir / "replay.png", &error);
