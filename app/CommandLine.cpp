@@ -29,6 +29,10 @@ std::string usage() {
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
+           "  --record FILE        write the session (input and steps) to FILE as a replay\n"
+           "  --replay FILE        play FILE back in the window (or with --headless); any key\n"
+           "                       or tap (also from --input-script) ends it; prints the final score\n"
+           "  --fast               with --replay --headless: as fast as the machine allows\n"
            "  --test-ads           window: show the labelled test ads (banner, interstitial) of a\n"
            "                       local test network; without it the desktop shows no ads\n"
            "  --verbose            print every log line (by default only warnings and errors)\n"
@@ -124,6 +128,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (v.empty()) return r.error = "--input-script wants a file", r;
             o.inputScript = v;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v)) return r;
+            if (v.empty()) return r.error = a + " wants a file", r;
+            (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--fast") {
+            o.fast = true;
         } else {
             r.error = "unrecognized option '" + a + "'";
             return r;
@@ -134,7 +144,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
+    if (o.replay && o.autoplay) r.error = "--replay plays recorded input; it does not go with --autoplay";
+    if (o.replay && o.record) r.error = "--record and --replay do not go together";
+    if (o.fast && !(o.replay && o.headless)) r.error = "--fast goes with --replay FILE --headless";
     if (o.showcase && o.autoplay) r.error = "--autoplay plays the game; it does not go with --showcase";
+    if (o.showcase && o.replay) r.error = "--replay plays a game; it does not go with --showcase";
     return r;
 }
 

@@ -23,6 +23,9 @@ struct Options {
     bool fullscreen = false;
     bool showcase = false;  // the showcase scene instead of the game
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
+    std::optional<std::string> record;       // write the session's replay to this file
+    std::optional<std::string> replay;       // play this replay file instead of live input
+    bool fast = false;                       // with --replay --headless: no pacing
     bool verbose = false;                    // every log line on standard error, not only warnings
     bool testAds = false;                    // window mode: the labelled local test ad network
 };

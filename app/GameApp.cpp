@@ -1,11 +1,18 @@
 #include "app/GameApp.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "app/Bot.h"
+#include "app/KeptGames.h"
 #include "app/SceneSources.h"
 #include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
@@ -14,8 +21,10 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/UI.h"
+#include "engine/replay/ReplayBackend.h"
 #include "engine/scene/Builtins.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/services/TestAdNetwork.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -25,7 +34,6 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
-#include "engine/services/TestAdNetwork.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
 #define RS_WINDOW 1
@@ -37,15 +45,56 @@ namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
 }
 
+GameApp::~GameApp() {
+    if (replayDir_.empty()) return;
+    settings_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(replayDir_, ec);
+}
+
+bool GameApp::loadReplay(const Options& options, std::string* error) {
+    if (!options.replay) return true;
+    replay_ = engine::replay::Reader::open(*options.replay, error);
+    return replay_.has_value();
+}
+
+namespace {
+std::string readWhole(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    if (in) s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
-    dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
-                                                   : std::nullopt);
+    if (options.replay && !replay_ && !loadReplay(options, error)) return false;
+    if (replay_) {
+        // A replay starts from the stored settings the session found and keeps its own files
+        // (settings, screenshots) apart, so watching a game changes nothing of the player's.
+        static int count = 0;
+        replayDir_ = std::filesystem::temp_directory_path() /
+                     ("runestack-replay-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+        std::error_code ec;
+        std::filesystem::remove_all(replayDir_, ec);
+        std::filesystem::create_directories(replayDir_ / "cache", ec);
+        if (ec) return *error = "no room for the replay's files in " + replayDir_.string() + ": " + ec.message(), false;
+        if (!replay_->header().settings.empty())
+            std::ofstream(replayDir_ / "settings.txt", std::ios::binary) << replay_->header().settings;
+        dirs_ = {replayDir_, replayDir_ / "cache"};
+    } else {
+        dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
+                                                       : std::nullopt);
+    }
+    startSettings_ = readWhole(dirs_.data / "settings.txt");
     settings_ = std::make_unique<engine::Settings>(dirs_.data / "settings.txt");
     world_.setSettings(settings_.get());
     world_.setDataDirectory(dirs_.data);
     world_.setCacheDirectory(dirs_.cache);
-    engine::Random::seed(options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}())));
+    seed_ = replay_ ? replay_->header().seed
+                    : options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}()));
+    engine::Random::seed(seed_);
 
     engine::registerBuiltinComponents();
     game::registerGameComponents();
@@ -59,6 +108,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
+    if (replay_) world_.screen() = replay_->header().screen;
     if (options.showcase) {
         if (!world_.loadScene(kShowcaseScene)) {
             *error = "the showcase scene could not be loaded (see the log above)";
@@ -75,12 +125,131 @@ bool GameApp::start(const Options& options, std::string* error) {
     return true;
 }
 
-int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& options) {
-    // Plays through the game states as a player would through the pages: "Game" from the menu,
-    // the bot until the game-over page, "Game" again, and the menu after the last game.
-    auto step = [&] { world_.frame(backend); };
+engine::replay::Writer GameApp::newRecording(const std::string& backend, double step, bool testAds) {
+    engine::replay::Header h;
+    h.gameVersion = RS_VERSION;
+    h.seed = seed_;
+    h.screen = world_.screen();
+    h.platform = world_.application().platform == engine::RuntimePlatform::Android ? "Android" : "other";
+    h.backend = backend;
+    h.testAds = testAds;
+    h.step = step;
+    h.settings = startSettings_;
+    return engine::replay::Writer(std::move(h));
+}
+
+bool GameApp::saveRecording(const engine::replay::Writer& w, const Options& options) {
+    if (!options.record) return true;
+    std::string error;
+    if (w.save(*options.record, &error)) return true;
+    std::fprintf(stderr, "runestack: the recording was not written: %s\n", error.c_str());
+    return false;
+}
+
+void GameApp::addReplayMark() {
+    engine::Object* root = world_.createObject("ReplayMark");
+    root->addComponent<engine::Canvas>()->sortingOrder = 1000;
+    engine::Object* label = world_.createObject("Label");
+    world_.setParent(*label, root, false);
+    auto* rt = label->addComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -170};  // under the pause button, above the board
+    rt->sizeDelta = {300, 80};
+    auto* text = label->addComponent<engine::UIText>();
+    text->text = "REPLAY";
+    text->fontSize = 46;
+    text->bold = true;
+    text->color = engine::Color::rgb8(255, 96, 96);
+}
+
+std::shared_ptr<engine::Backend> GameApp::releaseWindow() {
+#ifdef RS_WINDOW
+    if (auto* backend = static_cast<sdl::SdlBackend*>(window_.get())) backend->detachAudio();
+#endif
+    return std::move(window_);
+}
+
+void GameApp::installDesktopAds(bool testAds) {
+    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
+    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
+    // before the scenes' first frame, where the ads controller configures it.
+    if (testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    else
+        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
+}
+
+void GameApp::onFocusLost() {
+    if (game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
+        if (game::ManagerUI* ui = game::ManagerUI::main.get())
+            engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
+}
+
+int GameApp::runReplay(engine::Backend* inner, const Options& options,
+                       const std::function<bool(long long)>& beforeFrame) {
+    const engine::replay::Header header = replay_->header();
+    if (header.gameVersion != RS_VERSION)
+        std::fprintf(stderr, "runestack: %s was recorded by version %s and this is %s; it may play differently\n",
+                     options.replay->c_str(), header.gameVersion.c_str(), RS_VERSION);
+    // The recorded links and shares happened then; playing them back opens and copies nothing.
+    world_.application().urlOpener = [](const std::string&) { return true; };
+    world_.application().clipboardWriter = [](const std::string&) { return true; };
+    if (header.backend == "window")
+        installDesktopAds(header.testAds);
+    else if (header.testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    engine::replay::ReplayBackend playback(std::move(*replay_), inner);
+    replay_.reset();
+    if (inner) {
+        // In the window, a kept game is watched from where it began; what led there runs unseen.
+        playback.skipUntil(header.from);
+        addReplayMark();
+    }
+    auto due = std::chrono::steady_clock::now();
+    const bool pace = !inner && !options.fast;
+    for (long long frame = 1;
+         !playback.finished() && !playback.stopped() && !world_.application().quitRequested; ++frame) {
+        if (quitRequested_ && quitRequested_()) break;
+        if (beforeFrame && beforeFrame(frame)) break;
+        world_.frame(playback);
+        if (playback.events().focusLost) onFocusLost();
+        if (pace) {
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(world_.clock().unscaledDeltaTime));
+            std::this_thread::sleep_until(due);
+        }
+    }
+    settings_->save();
+    game::ManagerGame* mg = game::ManagerGame::main.get();
+    game::BaseContador* score = mg ? mg->cBaseContador.get() : nullptr;
+    if (playback.stopped()) std::printf("replay ended by the viewer at frame %llu\n", playback.position());
+    std::printf("score %.0f best %.0f frames %llu\n", score ? score->contador : 0.0f,
+                settings_->getFloat("scoreMax", 0), playback.position());
+    return 0;
+}
+
+int GameApp::runAutoplay(headless::HeadlessBackend& backend, engine::Backend& frames, const Options& options) {
+    // Plays through the pages as a player would, by tapping their buttons (so a recording of
+    // the run holds everything that drove it): "Play" in the menu, the bot until the game-over
+    // page, "Again" there, and "Menu" after the last game. A scene without the button is moved
+    // to the page directly.
+    auto step = [&] { world_.frame(frames); };
     auto waitForPages = [&] {
         for (int i = 0; i < 600 && (game::CPanel::uiAnimation > 0 || !game::ManagerUI::main); ++i) step();
+    };
+    auto press = [&](const char* path, const char* page) {
+        const engine::Object* o = world_.find(path);
+        const auto* rt = o ? o->getComponent<engine::RectTransform>() : nullptr;
+        if (!rt) {
+            game::ManagerUI::main->ShowPage(page);
+            return;
+        }
+        const engine::Rect r = rt->screenRect();
+        const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+        backend.mouseDown(p);
+        step();
+        backend.mouseUp(p);
+        step();
     };
     for (int i = 0; i < 30 && !game::ManagerGame::main; ++i) step();
     game::ManagerGame* mg = game::ManagerGame::main.get();
@@ -110,7 +279,10 @@ int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& opti
     auto* gm = game::ManagerGameSingleton::Instance();
     const long long limit = options.frames.value_or(10'000'000);
     for (int g = 1; g <= options.games; ++g) {
-        ui->ShowPage("Game");
+        if (g == 1)
+            press("Canvas/SafeArea/MenuPanel/PlayButton", "Game");
+        else
+            press("Canvas/SafeArea/GameOverPanel/Box/AgainButton", "Game");
         Bot bot;
         long long frame = 0;
         while (gm->gameState() != game::GameState::GAMEOVER && frame++ < limit) {
@@ -135,7 +307,7 @@ int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& opti
         std::printf("game %d score %.0f blocks %d best %.0f\n", g, score ? score->contador : 0.0f, spawned,
                     settings_->getFloat("scoreMax", 0));
     }
-    ui->ShowPage("Menu");
+    press("Canvas/SafeArea/GameOverPanel/Box/MenuButton", "Menu");
     waitForPages();
     std::printf("best %.0f\n", settings_->getFloat("scoreMax", 0));
     return 0;
@@ -144,15 +316,20 @@ int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& opti
 int GameApp::runHeadless(const Options& options) {
     headless::HeadlessBackend backend;
     backend.setScreen(options.screenWidth, options.screenHeight);
+    if (replay_) return runReplay(nullptr, options);
+    engine::replay::Writer recording = newRecording("headless", backend.stepSeconds(), false);
+    engine::replay::RecordingBackend recorder(backend, recording);
+    engine::Backend& frames = options.record ? static_cast<engine::Backend&>(recorder) : backend;
+    int rc = 0;
     if (options.autoplay) {
-        const int rc = runAutoplay(backend, options);
-        settings_->save();
-        return rc;
+        rc = runAutoplay(backend, frames, options);
+    } else {
+        const long long n = options.frames.value_or(600);
+        for (long long i = 0; i < n && !world_.application().quitRequested; ++i) world_.frame(frames);
     }
-    const long long frames = options.frames.value_or(600);
-    for (long long i = 0; i < frames && !world_.application().quitRequested; ++i) world_.frame(backend);
     settings_->save();
-    return 0;
+    if (!saveRecording(recording, options)) rc = 1;
+    return rc;
 }
 
 bool GameApp::openWindow(const Options& options, std::string* why) {
@@ -175,13 +352,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
-    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
-    // before the scenes' first frame, where the ads controller configures it.
-    if (options.testAds)
-        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
-    else
-        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
+    if (!replay_) installDesktopAds(options.testAds);  // a replay brings the ads its session had
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
@@ -197,23 +368,47 @@ int GameApp::runWindow(const Options& options) {
         return 1;
     }
     auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
-    sdl::installServices(world_);
     backend->attachAudio(world_.audio());
     auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
+    if (replay_) {
+        quitRequested_ = [backend] { return backend->quitRequested(); };
+        return runReplay(backend, options, [&](long long frame) {
+            if (script) script->beginFrame(frame, *backend, report);
+            return script && script->quitAfter(frame - 1);
+        });
+    }
+    sdl::installServices(world_);
+    // Every window session is recorded, so each finished game can be kept.
+    engine::replay::Writer recording = newRecording("window", 0, options.testAds);
+    engine::replay::RecordingBackend recorder(*backend, recording, [backend] {
+        engine::replay::FrameEvents e;
+        e.focusLost = backend->takeFocusLost();
+        return e;
+    });
+    KeptGames kept(recording, dirs_.data);
     long long frame = 0;
     while (!backend->quitRequested() && !world_.application().quitRequested) {
         ++frame;
         if (script) script->beginFrame(frame, *backend, report);
-        world_.frame(*backend);
-        // Leaving the window mid-game is the phone's going to the background: the pause page.
-        if (backend->takeFocusLost() && !options.showcase && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
-            if (game::ManagerUI* ui = game::ManagerUI::main.get())
-                engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
+        world_.frame(recorder);
+        if (!options.showcase) {
+            if (recorder.events().focusLost) onFocusLost();
+            kept.afterFrame(world_);
+            if (world_.application().watchRequested) {
+                world_.application().watchRequested = false;
+                kept.keepPending(world_);
+                const auto best = KeptGames::bestFile(dirs_.data);
+                if (std::filesystem::exists(best)) {
+                    watch_ = best;
+                    break;
+                }
+            }
+        }
         if (script && script->quitAfter(frame)) break;
         if (options.frames && frame >= *options.frames) break;
     }
     settings_->save();
-    return 0;
+    return saveRecording(recording, options) ? 0 : 1;
 #else
     (void)options;
     std::fprintf(stderr, "runestack: this build has no window support; run with --headless\n");

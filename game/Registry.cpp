@@ -14,6 +14,7 @@
 #include "game/services/OpenURL.h"
 #include "game/services/PressHandler.h"
 #include "game/services/RedesSociales.h"
+#include "game/ui/WatchReplay.h"
 #include "game/services/TableroIconosJuegos.h"
 #include "game/services/ManagerIconosMoreGames.h"
 #include "game/services/ManagerTextosGames.h"
@@ -71,6 +72,7 @@ void registerGameComponents() {
     ComponentRegistry::add<RedesSociales>();
     ComponentRegistry::add<PressHandler>();
     ComponentRegistry::add<OpenURL>();
+    ComponentRegistry::add<WatchReplay>();
     ComponentRegistry::add<TableroIconosJuegos>();
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();

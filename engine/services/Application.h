@@ -12,6 +12,8 @@ struct ApplicationState {
     // The desktop build acts as the Android flavour wherever the game has per-platform values.
     RuntimePlatform platform = RuntimePlatform::Android;
     bool quitRequested = false;
+    // The player asked to watch the kept best game; the app plays it after the frame.
+    bool watchRequested = false;
     // Opens a link with the desktop's own facility; the backend sets it. Never a shell.
     std::function<bool(const std::string&)> urlOpener;
     // Puts text on the desktop's clipboard (the desktop share sheet uses it); the backend sets it.

@@ -1,7 +1,8 @@
 #include "engine/services/TestAdNetwork.h"
 
+#include "engine/scene/World.h"
+
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <random>
 #include <type_traits>
@@ -38,8 +39,11 @@ void notify(const char* where, const std::function<void(A...)>& listener, const 
     runCallback(where, [&] { copy(args...); });
 }
 
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// The engine's unscaled clock, not the machine's: what the network does then follows the
+// frames' steps, and a recorded session plays back with the same ads at the same frames.
+double engineSeconds() {
+    World* w = World::current();
+    return w ? w->clock().unscaledTime : 0.0;
 }
 
 }  // namespace
@@ -180,7 +184,7 @@ TestAdNetwork::TestAdNetwork() : TestAdNetwork(Timing{}) {}
 
 TestAdNetwork::TestAdNetwork(Timing timing, Clock clock) : core_(std::make_shared<Core>()) {
     core_->timing = timing;
-    core_->clock = clock ? std::move(clock) : Clock(steadySeconds);
+    core_->clock = clock ? std::move(clock) : Clock(engineSeconds);
 }
 
 bool TestAdNetwork::initialized() const {

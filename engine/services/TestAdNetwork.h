@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's advertising SDK: a local test network that never touches the network. It is
-// ready a moment after initialisation (0.3 s of real time), every ad loads after a short delay
+// ready a moment after initialisation (0.3 s of unscaled game time), every ad loads after a short delay
 // (0.5 to 1 s) and always fills, and the window draws what it reports: a labelled banner strip
 // and labelled full-screen ads that the player closes. Everything it delivers (the
 // initialisation callback, main-thread actions, ad notifications) runs in pump(), which the
@@ -26,7 +26,7 @@ public:
         double loadMinSeconds = 0.5;
         double loadMaxSeconds = 1.0;
     };
-    // Seconds on a steady clock (the default); tests give their own to step time.
+    // Seconds on the current world's unscaled clock (the default); tests give their own.
     using Clock = std::function<double()>;
 
     TestAdNetwork();
