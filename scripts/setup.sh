@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config git
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev libbox2d-dev
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
           xvfb xauth)
 missing=()

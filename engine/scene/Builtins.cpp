@@ -1,6 +1,8 @@
 #include "engine/scene/Builtins.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
@@ -27,6 +29,10 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<Button>();
     ComponentRegistry::add<CallsOnEnable>();
     ComponentRegistry::add<KeyAlias>();
+    ComponentRegistry::add<Rigidbody2D>();
+    ComponentRegistry::add<BoxCollider2D>();
+    ComponentRegistry::add<CircleCollider2D>();
+    ComponentRegistry::add<Physics2DSettings>();
 }
 
 }  // namespace engine

@@ -100,8 +100,9 @@ TEST_F(Showcase, GridFitsEveryScreenShape) {
             const float pixelsPerUnit = (hi.y - lo.y) / grid->cellSize;
             const float emPixels = label.fontSize * label.characterSize * pixelsPerUnit;
             const float fitEm = 0.94f * grid->cellSize / (0.55f * static_cast<float>(label.text.size()));
-            if (grid->labelPixels / pixelsPerUnit <= std::min(fitEm, grid->cellSize * 0.12f))
+            if (grid->labelPixels / pixelsPerUnit <= std::min(fitEm, grid->cellSize * 0.12f)) {
                 EXPECT_GE(emPixels, grid->labelPixels - 0.01f) << c->label;
+            }
         }
     }
 }
@@ -119,7 +120,9 @@ TEST_F(Showcase, ACellAddedLaterTakesTheNextPlace) {
     ASSERT_EQ(cells.size(), before + 1);
     EXPECT_EQ(cells.back()->gameObject().name, "Extra");
     ASSERT_TRUE(cells.back()->labelText);
-    if (before > 0) EXPECT_NE(cells.back()->transform().position(), cells.front()->transform().position());
+    if (before > 0) {
+        EXPECT_NE(cells.back()->transform().position(), cells.front()->transform().position());
+    }
 }
 
 TEST(ShowcaseBinary, RunsHeadless) {
