@@ -4,6 +4,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animation.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/SpriteRenderer.h"
@@ -33,6 +34,7 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<BoxCollider2D>();
     ComponentRegistry::add<CircleCollider2D>();
     ComponentRegistry::add<Physics2DSettings>();
+    ComponentRegistry::add<ParticleSystem>();
 }
 
 }  // namespace engine
