@@ -4,6 +4,7 @@
 #include "game/audio/ManagerAudio.h"
 #include "game/audio/MuteIcon.h"
 #include "game/core/BlockManager.h"
+#include "game/core/Celebraciones.h"
 #include "game/core/ManagerGame.h"
 #include "game/core/ScoreToolTip.h"
 #include "game/core/SwipeGestures.h"
@@ -83,6 +84,7 @@ void registerGameComponents() {
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
+    ComponentRegistry::add<Celebraciones>();
 }
 
 }  // namespace game
