@@ -26,8 +26,8 @@ public:
     std::string label;
 
     template <class V>
-    void fields(V& v) {
-        v("label", label);
+    static void fields(V& v) {
+        v("label", &ShowcaseCell::label);
     }
 
     // Makes the cell's frame and label under its object ("Frame", "Label"), once.
@@ -44,10 +44,10 @@ public:
     float labelPixels = 18;  // the smallest label height on screen, in pixels, while it fits the cell
 
     template <class V>
-    void fields(V& v) {
-        v("cellSize", cellSize);
-        v("gap", gap);
-        v("labelPixels", labelPixels);
+    static void fields(V& v) {
+        v("cellSize", &ShowcaseGrid::cellSize);
+        v("gap", &ShowcaseGrid::gap);
+        v("labelPixels", &ShowcaseGrid::labelPixels);
     }
 
     void start() override;
