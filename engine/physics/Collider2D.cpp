@@ -31,7 +31,7 @@ void Collider2D::attach() {
     }
     if (!body) return;
     b2FixtureDef def;
-    def.isSensor = isTrigger;
+    def.isSensor = trigger();
     def.density = 1;
     def.friction = 0.4f;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);

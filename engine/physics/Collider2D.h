@@ -13,15 +13,15 @@ class Rigidbody2D;
 
 class Collider2D {
 public:
-    bool isTrigger = false;
-    Vec2 offset;
-
     Collider2D() = default;
-    Collider2D(const Collider2D& o) : isTrigger(o.isTrigger), offset(o.offset) {}
+    Collider2D(const Collider2D&) = delete;
     Collider2D& operator=(const Collider2D&) = delete;
     virtual ~Collider2D() = default;
 
     virtual Component& component() = 0;
+    // The settings each kind lists as its own fields.
+    virtual bool trigger() const = 0;
+    virtual Vec2 shapeOffset() const = 0;
     Object& gameObject() { return component().gameObject(); }
     // The rigid body the collider belongs to, or nullptr for a collider that stands alone.
     Rigidbody2D* attachedRigidbody();
@@ -46,14 +46,18 @@ class BoxCollider2D : public Behaviour<BoxCollider2D>, public Collider2D {
 public:
     static constexpr const char* kTypeName = "BoxCollider2D";
     Vec2 size{1, 1};
+    Vec2 offset;
+    bool isTrigger = false;
 
     template <class V>
-    void fields(V& v) {
-        v("size", size);
-        v("offset", offset);
-        v("isTrigger", isTrigger);
+    static void fields(V& v) {
+        v("size", &BoxCollider2D::size);
+        v("offset", &BoxCollider2D::offset);
+        v("isTrigger", &BoxCollider2D::isTrigger);
     }
     Component& component() override { return *this; }
+    bool trigger() const override { return isTrigger; }
+    Vec2 shapeOffset() const override { return offset; }
     void onEnable() override { attach(); }
     void onDisable() override { detach(); }
 
@@ -65,14 +69,18 @@ class CircleCollider2D : public Behaviour<CircleCollider2D>, public Collider2D {
 public:
     static constexpr const char* kTypeName = "CircleCollider2D";
     float radius = 0.5f;
+    Vec2 offset;
+    bool isTrigger = false;
 
     template <class V>
-    void fields(V& v) {
-        v("radius", radius);
-        v("offset", offset);
-        v("isTrigger", isTrigger);
+    static void fields(V& v) {
+        v("radius", &CircleCollider2D::radius);
+        v("offset", &CircleCollider2D::offset);
+        v("isTrigger", &CircleCollider2D::isTrigger);
     }
     Component& component() override { return *this; }
+    bool trigger() const override { return isTrigger; }
+    Vec2 shapeOffset() const override { return offset; }
     void onEnable() override { attach(); }
     void onDisable() override { detach(); }
 

@@ -84,8 +84,8 @@ public:
     Vec2 gravity = Physics2D::kDefaultGravity;
 
     template <class V>
-    void fields(V& v) {
-        v("gravity", gravity);
+    static void fields(V& v) {
+        v("gravity", &Physics2DSettings::gravity);
     }
     void awake() override;
 };

@@ -28,16 +28,6 @@ b2BodyType box2dType(RigidbodyType2D t) {
 }
 }  // namespace
 
-Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
-    : Behaviour<Rigidbody2D>(o),
-      bodyType(o.bodyType),
-      mass(o.mass),
-      linearDrag(o.linearDrag),
-      angularDrag(o.angularDrag),
-      gravityScale(o.gravityScale),
-      freezeRotation(o.freezeRotation),
-      initialVelocity(o.initialVelocity) {}
-
 b2Body* Rigidbody2D::body() {
     if (body_ || gameObject().isTemplate() || gameObject().sceneId() < 0) return body_;
     Transform& t = transform();

@@ -23,18 +23,15 @@ public:
     Vec2 initialVelocity;  // the velocity the body starts with
 
     template <class V>
-    void fields(V& v) {
-        v("bodyType", bodyType);
-        v("mass", mass);
-        v("linearDrag", linearDrag);
-        v("angularDrag", angularDrag);
-        v("gravityScale", gravityScale);
-        v("freezeRotation", freezeRotation);
-        v("velocity", initialVelocity);
+    static void fields(V& v) {
+        v("bodyType", &Rigidbody2D::bodyType);
+        v("mass", &Rigidbody2D::mass);
+        v("linearDrag", &Rigidbody2D::linearDrag);
+        v("angularDrag", &Rigidbody2D::angularDrag);
+        v("gravityScale", &Rigidbody2D::gravityScale);
+        v("freezeRotation", &Rigidbody2D::freezeRotation);
+        v("velocity", &Rigidbody2D::initialVelocity);
     }
-
-    Rigidbody2D() = default;
-    Rigidbody2D(const Rigidbody2D& o);  // the settings only, never the body
 
     Vec2 velocity() const;
     void setVelocity(Vec2 v);

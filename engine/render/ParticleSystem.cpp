@@ -14,27 +14,6 @@ std::span<const char* const> enumNames(ParticleRangeMode) {
     return n;
 }
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Behaviour<ParticleSystem>(o),
-      duration(o.duration),
-      looping(o.looping),
-      playOnAwake(o.playOnAwake),
-      startLifetime(o.startLifetime),
-      startSpeed(o.startSpeed),
-      startSize(o.startSize),
-      startColor(o.startColor),
-      endColor(o.endColor),
-      endSize(o.endSize),
-      gravityModifier(o.gravityModifier),
-      rateOverTime(o.rateOverTime),
-      bursts(o.bursts),
-      direction(o.direction),
-      spreadAngle(o.spreadAngle),
-      radius(o.radius),
-      maxParticles(o.maxParticles),
-      sortingOrder(o.sortingOrder),
-      seed(o.seed) {}
-
 void ParticleSystem::awake() {
     if (playOnAwake) play();
 }

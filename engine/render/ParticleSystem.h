@@ -25,11 +25,11 @@ struct ParticleRange {
     float constantMax = 1;
 
     template <class V>
-    void fields(V& v) {
-        v("mode", mode);
-        v("constant", constant);
-        v("constantMin", constantMin);
-        v("constantMax", constantMax);
+    static void fields(V& v) {
+        v("mode", &ParticleRange::mode);
+        v("constant", &ParticleRange::constant);
+        v("constantMin", &ParticleRange::constantMin);
+        v("constantMax", &ParticleRange::constantMax);
     }
     // The longest it can be: the constant, or the upper of the two.
     float upper() const { return mode == ParticleRangeMode::Constant ? constant : constantMax; }
@@ -47,9 +47,9 @@ struct ParticleBurst {
     int count = 10;
 
     template <class V>
-    void fields(V& v) {
-        v("time", time);
-        v("count", count);
+    static void fields(V& v) {
+        v("time", &ParticleBurst::time);
+        v("count", &ParticleBurst::count);
     }
 };
 
@@ -85,29 +85,26 @@ public:
     unsigned seed = 0;  // 0: one of its own
 
     template <class V>
-    void fields(V& v) {
-        v("duration", duration);
-        v("looping", looping);
-        v("playOnAwake", playOnAwake);
-        v("startLifetime", startLifetime);
-        v("startSpeed", startSpeed);
-        v("startSize", startSize);
-        v("startColor", startColor);
-        v("endColor", endColor);
-        v("endSize", endSize);
-        v("gravityModifier", gravityModifier);
-        v("rateOverTime", rateOverTime);
-        v("bursts", bursts);
-        v("direction", direction);
-        v("spreadAngle", spreadAngle);
-        v("radius", radius);
-        v("maxParticles", maxParticles);
-        v("sortingOrder", sortingOrder);
-        v("seed", seed);
+    static void fields(V& v) {
+        v("duration", &ParticleSystem::duration);
+        v("looping", &ParticleSystem::looping);
+        v("playOnAwake", &ParticleSystem::playOnAwake);
+        v("startLifetime", &ParticleSystem::startLifetime);
+        v("startSpeed", &ParticleSystem::startSpeed);
+        v("startSize", &ParticleSystem::startSize);
+        v("startColor", &ParticleSystem::startColor);
+        v("endColor", &ParticleSystem::endColor);
+        v("endSize", &ParticleSystem::endSize);
+        v("gravityModifier", &ParticleSystem::gravityModifier);
+        v("rateOverTime", &ParticleSystem::rateOverTime);
+        v("bursts", &ParticleSystem::bursts);
+        v("direction", &ParticleSystem::direction);
+        v("spreadAngle", &ParticleSystem::spreadAngle);
+        v("radius", &ParticleSystem::radius);
+        v("maxParticles", &ParticleSystem::maxParticles);
+        v("sortingOrder", &ParticleSystem::sortingOrder);
+        v("seed", &ParticleSystem::seed);
     }
-
-    ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem& o);  // the settings, not the particles
 
     void awake() override;
     void update() override;

@@ -18,12 +18,12 @@ public:
     engine::Vec3 posicionRecord{0, 4, 0};
 
     template <class V>
-    void fields(V& v) {
-        v("posicionCadena", posicionCadena);
-        v("colorCadena", colorCadena);
-        v("intervaloCadena", intervaloCadena);
-        v("efectoRecord", efectoRecord);
-        v("posicionRecord", posicionRecord);
+    static void fields(V& v) {
+        v("posicionCadena", &Celebraciones::posicionCadena);
+        v("colorCadena", &Celebraciones::colorCadena);
+        v("intervaloCadena", &Celebraciones::intervaloCadena);
+        v("efectoRecord", &Celebraciones::efectoRecord);
+        v("posicionRecord", &Celebraciones::posicionRecord);
     }
 
     void awake() override;

@@ -11,8 +11,8 @@ public:
     float lifeTime = 1;
 
     template <class V>
-    void fields(V& v) {
-        v("lifeTime", lifeTime);
+    static void fields(V& v) {
+        v("lifeTime", &AutoDie::lifeTime);
     }
 
     void onEnable() override;

@@ -10,8 +10,8 @@ public:
     float lifeTime = 1;
 
     template <class V>
-    void fields(V& v) {
-        v("lifeTime", lifeTime);
+    static void fields(V& v) {
+        v("lifeTime", &AutoVisibleDie::lifeTime);
     }
 
     void onEnable() override;

@@ -15,8 +15,8 @@ public:
     float intervalo = 1;
 
     template <class V>
-    void fields(V& v) {
-        v("intervalo", intervalo);
+    static void fields(V& v) {
+        v("intervalo", &MensajeTexto::intervalo);
     }
 
     // Takes a "MensajeTexto" from ObjectPool::current, sets its interval, text, colour and place,

@@ -24,9 +24,9 @@ public:
     engine::Ref<engine::TextMesh> textMeshTMP;  // the object's text mesh, found when created
 
     template <class V>
-    void fields(V& v) {
-        v("speed", speed);
-        v("destino", destino);
+    static void fields(V& v) {
+        v("speed", &MoveFloatingText::speed);
+        v("destino", &MoveFloatingText::destino);
     }
 
     // Takes an object for `objectTemplate` from ObjectPool::current, shows `texto` in `color` at

@@ -11,8 +11,8 @@ public:
     int speed = 10;
 
     template <class V>
-    void fields(V& v) {
-        v("speed", speed);
+    static void fields(V& v) {
+        v("speed", &Movimiento::speed);
     }
 
     void onEnable() override;

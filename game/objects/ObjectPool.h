@@ -27,11 +27,11 @@ public:
     engine::Ref<engine::Object> containerObject;  // "ObjectPool", the parent of the waiting objects
 
     template <class V>
-    void fields(V& v) {
-        v("templates", templates);
-        v("amountToBuffer", amountToBuffer);
-        v("defaultBufferAmount", defaultBufferAmount);
-        v("canGrow", canGrow);
+    static void fields(V& v) {
+        v("templates", &ObjectPool::templates);
+        v("amountToBuffer", &ObjectPool::amountToBuffer);
+        v("defaultBufferAmount", &ObjectPool::defaultBufferAmount);
+        v("canGrow", &ObjectPool::canGrow);
     }
 
     // Becomes `current` and builds the buffers, or, when another pool serves, destroys its own

@@ -19,8 +19,8 @@ public:
     bool killAfterLifetime = true;
 
     template <class V>
-    void fields(V& v) {
-        v("killAfterLifetime", killAfterLifetime);
+    static void fields(V& v) {
+        v("killAfterLifetime", &ParticleManager::killAfterLifetime);
     }
 
     // A plain copy of `lo` (not from the pool) at `pos`, active when `estado`.
