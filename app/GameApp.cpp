@@ -7,6 +7,7 @@
 
 #include "app/Bot.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -52,6 +53,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     game::registerGameComponents();
     engine::ComponentRegistry::add<ShowcaseCell>();
     engine::ComponentRegistry::add<ShowcaseGrid>();
+    engine::ComponentRegistry::add<ShowcaseDriver>();
+    engine::ComponentRegistry::add<ShowcaseFreeCount>();
+    engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     registerGameAssets(world_.assets());
 
     const std::string dir = sceneDirectory(options);
