@@ -169,8 +169,13 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
-    engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
+    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
+    // before the scenes' first frame, where the ads controller configures it.
+    if (options.testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    else
+        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);

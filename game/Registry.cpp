@@ -36,6 +36,9 @@
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
+#include "game/flow/DesktopKeys.h"
+#include "game/ui/ContadorGuardado.h"
+#include "game/ui/ResultadoPartida.h"
 
 namespace game {
 
@@ -85,6 +88,10 @@ void registerGameComponents() {
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
     ComponentRegistry::add<Celebraciones>();
+    // Desktop keys and the results shown on the pages
+    ComponentRegistry::add<DesktopKeys>();
+    ComponentRegistry::add<ContadorGuardado>();
+    ComponentRegistry::add<ResultadoPartida>();
 }
 
 }  // namespace game

@@ -19,6 +19,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/services/Application.h"
+#include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -191,7 +193,7 @@ struct SdlBackend::Impl {
         if (w <= 0 || h <= 0) return {};
         engine::Image img(w, h);
         if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
-            engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the frame could not be read (SDL: " + sdlError() + ")");
             return {};
         }
         for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
@@ -206,7 +208,7 @@ struct SdlBackend::Impl {
             try {
                 done(picture);
             } catch (const std::exception& ex) {
-                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
+                engine::Log::warn(std::string("runestack: a screenshot request failed: ") + ex.what());
             }
         }
     }
@@ -221,7 +223,7 @@ struct SdlBackend::Impl {
             frameHeight = h;
             drawn = false;  // a new texture holds no picture yet
         } else {
-            engine::Log::write("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
             targets = false;
             frameWidth = frameHeight = 0;
         }
@@ -490,7 +492,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     Impl& m = *impl_;
     m.closeAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         return;
     }
     m.audioInit = true;
@@ -505,7 +507,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     // No changes allowed: SDL converts to what the device wants, the mixer always makes this.
     m.audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m.audioDevice == 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         m.closeAudio();
         return;
     }
@@ -572,13 +574,16 @@ double processAgeMilliseconds() {
 }
 
 void installServices(engine::World& w) {
-    w.application().urlOpener = [](const std::string& url) {
+    w.application().urlOpener = [](const std::string& given) {
+        const std::string url = desktopFormOfLink(given);
         if (!hasScheme(url)) {
-            engine::Log::write("runestack: not a link, not opened: " + url);
+            engine::Log::warn("runestack: not a link, not opened: " + url);
             return false;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            engine::Log::write("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+        std::string why;
+        if (openOnDesktop(url, &why) != LinkOpened::Opened) {
+            engine::Log::warn("runestack: no web browser found (" + why + "); not opened: " + url);
+            engine::Application::notify("No web browser found");
             return false;
         }
         return true;
@@ -586,7 +591,7 @@ void installServices(engine::World& w) {
     // The desktop share sheet hands its text to the clipboard.
     w.application().clipboardWriter = [](const std::string& text) {
         if (SDL_SetClipboardText(text.c_str()) != 0) {
-            engine::Log::write("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
             return false;
         }
         return true;

@@ -94,8 +94,9 @@ private:
 // loader's work counts), to a clock tick (10 ms on most systems); negative when unknown.
 double processAgeMilliseconds();
 
-// Gives the world's application services their desktop forms: links open with SDL's facility
-// (the desktop's own handler, never a shell).
+// Gives the world's application services their desktop forms: links open with the desktop's own
+// handler (DesktopLinks.h: a store app's link as the store's web page, never through a shell,
+// a failure reported and shown as a notice); a shared text goes to the clipboard.
 void installServices(engine::World& w);
 
 }  // namespace sdl
