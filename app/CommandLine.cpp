@@ -21,7 +21,7 @@ std::string usage() {
            "  --games N            with --autoplay: play N games, then exit\n"
            "  --seed S             seed the random source (same seed, same game)\n"
            "  --data-dir DIR       keep stored settings and screenshots in DIR\n"
-           "  --scenes DIR         read the scene files from DIR\n"
+           "  --scenes DIR         use the scene files (*.json) of DIR in place of the built-in ones\n"
            "  --screen WxH         window (or headless screen) size in pixels, e.g. 540x960\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --software-renderer  draw with SDL's software renderer\n"

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/Bot.h"
+#include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
@@ -34,11 +36,6 @@ namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
 }
 
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
-}
-
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -58,17 +55,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     registerGameAssets(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
     const std::vector<const char*> scenes =
         options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
-    for (const char* name : scenes) {
-        const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (options.showcase) {
@@ -157,6 +146,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     window_ = backend;
     return window_ != nullptr;

@@ -21,6 +21,7 @@
 #include "engine/log.h"
 #include "engine/services/Application.h"
 #include "platform/sdl/DesktopLinks.h"
+#include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -33,7 +34,8 @@ namespace {
 constexpr double kMaxStep = 0.25;
 constexpr double kTimerHz = 60.0;
 constexpr int kSampleRate = 44100;
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+// The text face; Debian's fonts-dejavu-core has it, and fontconfig substitutes where it is missing.
+constexpr const char* kFontFamily = "DejaVu Sans";
 
 std::string sdlError() {
     const char* e = SDL_GetError();
@@ -240,6 +242,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         return fail("no display available (SDL: neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
+    std::string regular = options.fontPath, bold;
+    if (regular.empty()) {
+        // Without a font every label and counter would be missing: that is said in one line,
+        // before any window opens.
+        std::string why;
+        const std::optional<FontFiles> fonts = findFonts(kFontFamily, &why);
+        if (!fonts) return fail(why + " (install fonts-dejavu-core)");
+        regular = fonts->regular;
+        bold = fonts->bold;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = sdlError();
         quitSubsystems(0);
@@ -269,6 +281,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) return fail("no display available (SDL: " + sdlError() + ")");
     SDL_SetWindowMinimumSize(impl->window, 135, 240);
+    if (!options.icon.empty()) {
+        // The picture the desktop shows for the window (task bar, switcher); SDL keeps a copy.
+        std::vector<std::uint8_t> pixels = options.icon.rgba;
+        const int iw = options.icon.width, ih = options.icon.height;
+        if (SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
 
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
@@ -301,13 +323,6 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
 
     if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
     impl->ttf = true;
-    std::string regular = options.fontPath, bold;
-    if (regular.empty()) {
-        regular = std::string(kFontDir) + "/DejaVuSans.ttf";
-        bold = std::string(kFontDir) + "/DejaVuSans-Bold.ttf";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(bold, ec)) bold.clear();
-    }
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
     impl->drawer = std::make_unique<SceneDrawer>(impl->renderer, *impl->text);
     impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);

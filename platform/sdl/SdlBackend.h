@@ -25,7 +25,8 @@ struct WindowOptions {
     std::string title = "Runestack";
     bool vsync = true;
     bool softwareRenderer = false;  // pixel tests compare against SDL's software renderer
-    std::string fontPath;           // empty: DejaVu Sans from /usr/share/fonts/truetype/dejavu
+    std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
+    engine::Image icon;             // the window's icon for the desktop; empty: SDL's own
 };
 
 class SdlBackend : public engine::Backend {

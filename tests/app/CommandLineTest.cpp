@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/app/ProcessRunner.h"
 
@@ -102,7 +103,21 @@ TEST(Binary, AutoplayWithASeedIsRepeatable) {
 TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
     auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("scene file /nonexistent/EscenaBase.json is missing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "runestack: --scenes /nonexistent: no such directory\n");
+}
+
+TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
+    const std::filesystem::path dir = dataDir("scenes");
+    std::filesystem::create_directories(dir);
+    // Without a file of its own the built-in scenes play.
+    auto builtIn = testutil::runProcess({RS_BINARY, "--headless", "--verbose", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(builtIn.exitCode, 0) << builtIn.err;
+    EXPECT_NE(builtIn.err.find("load EscenaGame"), std::string::npos) << builtIn.err;
+    // A file of the directory is the one read: here a broken one, refused by its path.
+    std::ofstream(dir / "EscenaBase.json") << "{ \"objects\": [ }";
+    auto broken = testutil::runProcess({RS_BINARY, "--headless", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find("Scene file " + (dir / "EscenaBase.json").string() + ": line 1"), std::string::npos) << broken.err;
 }
 
 TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {
