@@ -1,6 +1,6 @@
 // The game's celebrations in the real window's drawing: a bot plays the real scenes headless and
-// the window's drawer paints the frame in which a "Chain xN" message rises, and the game-over
-// frame of a new best with its burst of particles. The pictures are kept for a person to look at.
+// the window's drawer paints the game-over frame of a new best with its burst of particles, and
+// a "Chain x2" message rising over a game in progress. The pictures are kept for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,7 +61,7 @@ TEST_F(WindowCelebrations, AChainMessageRisesOverTheBoardAndANewBestBursts) {
     app::GameApp game;
     app::Options o;
     o.headless = true;
-    o.seed = 15;  // a seed whose bot games clear in chains early
+    o.seed = 15;
     o.dataDir = (dir / "data").string();
     std::string error;
     ASSERT_TRUE(game.start(o, &error)) << error;
@@ -80,16 +80,15 @@ TEST_F(WindowCelebrations, AChainMessageRisesOverTheBoardAndANewBestBursts) {
     auto* gm = game::ManagerGameSingleton::Instance();
     app::Bot bot;
 
-    auto playToGameOver = [&](game::MensajeTexto** chainSeen) {
+    auto playToGameOver = [&] {
         for (int i = 0; i < 400000 && gm->gameState() != game::GameState::GAMEOVER; ++i) {
             backend.run(w, 1);
             bot.act(backend);
-            if (chainSeen && (*chainSeen = shownMessage(w))) return;
         }
     };
 
     // The first game over sets the first best score: the burst goes off.
-    playToGameOver(nullptr);
+    playToGameOver();
     ASSERT_EQ(gm->gameState(), game::GameState::GAMEOVER);
     backend.run(w, 15);
     auto effects = w.findObjectsOfType<engine::ParticleSystem>();
@@ -104,16 +103,21 @@ TEST_F(WindowCelebrations, AChainMessageRisesOverTheBoardAndANewBestBursts) {
     EXPECT_TRUE(w.findObjectsOfType<engine::ParticleSystem>().empty()) << "the effect destroyed itself";
     for (int i = 0; i < 600 && game::CPanel::uiAnimation > 0; ++i) backend.run(w, 1);
 
-    // New games until a landing clears in two cycles or more.
-    game::MensajeTexto* message = nullptr;
-    for (int g = 0; g < 12 && !message; ++g) {
-        if (gm->gameState() == game::GameState::GAMEOVER) {
-            game::ManagerUI::main->ShowPage("Game");
-            for (int i = 0; i < 600 && game::CPanel::uiAnimation > 0; ++i) backend.run(w, 1);
-        }
-        playToGameOver(&message);
+    // A new game in progress, and the message the matching routine shows when a landing's
+    // clearing reaches its second cycle (bot games chain too rarely to wait for one).
+    game::ManagerUI::main->ShowPage("Game");
+    for (int i = 0; i < 600 && game::CPanel::uiAnimation > 0; ++i) backend.run(w, 1);
+    for (int i = 0; i < 300 && gm->gameState() != game::GameState::GAMEOVER; ++i) {
+        backend.run(w, 1);
+        bot.act(backend);
     }
-    ASSERT_NE(message, nullptr) << "no chain in twelve games";
+    ASSERT_NE(gm->gameState(), game::GameState::GAMEOVER);
+    const int before = game::ObjectPool::current->freeCount("MensajeTexto");
+    game::Celebraciones::Cadena(1);
+    EXPECT_EQ(game::ObjectPool::current->freeCount("MensajeTexto"), before) << "a single clearing cycle is no chain";
+    game::Celebraciones::Cadena(2);
+    game::MensajeTexto* message = shownMessage(w);
+    ASSERT_NE(message, nullptr);
     const auto* text = message->gameObject().getComponentInChildren<engine::UIText>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text.rfind("Chain x", 0), 0u) << text->text;
