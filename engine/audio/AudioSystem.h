@@ -24,6 +24,8 @@ struct AudioEvent {
     unsigned long long frame;
     double unscaledTime;
     Handle source;     // empty for one-shots at a point
+    float pan = 0;     // -1 left .. 1 right; one-shots at a point only
+    Vec3 position{};   // where a one-shot at a point was placed
 };
 
 class AudioSystem {
@@ -33,6 +35,8 @@ public:
     // Records the play and starts a voice; 0 (no voice, no event) without a clip, 0 (an event but
     // no voice) for a clip with nothing in it. Every call is on the main thread but mix().
     VoiceId start(Asset<AudioClip> clip, float volume, bool loop, Handle source, AudioEventKind kind);
+    // A one-shot placed in the scene: `volume` already attenuated, `pan` -1 (left) .. 1 (right).
+    VoiceId startAt(Asset<AudioClip> clip, float volume, float pan, Vec3 position);
     // Ends a voice that still plays, recording a Stop.
     void stop(VoiceId id);
     void setVolume(VoiceId id, float volume);
@@ -56,7 +60,8 @@ public:
     std::size_t voiceCount() const;
 
 private:
-    void record(AudioEventKind kind, const std::string& clip, float volume, Handle source);
+    void record(AudioEventKind kind, const std::string& clip, float volume, Handle source, float pan = 0,
+                Vec3 position = {});
 
     struct Voice {
         VoiceId id;
@@ -65,6 +70,7 @@ private:
         float volume = 1;
         bool loop = false;
         Handle source;
+        float pan = 0;
     };
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
