@@ -17,6 +17,7 @@
 #include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "app/showcase/AudioManagerDemo.h"
+#include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -100,6 +101,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     game::registerGameComponents();
     engine::ComponentRegistry::add<ShowcaseCell>();
     engine::ComponentRegistry::add<ShowcaseGrid>();
+    engine::ComponentRegistry::add<ShowcaseDriver>();
+    engine::ComponentRegistry::add<ShowcaseFreeCount>();
+    engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     engine::ComponentRegistry::add<AudioManagerDemo>();
     registerGameAssets(world_.assets());
 

@@ -5,11 +5,19 @@
 #include "game/audio/ManagerAudio.h"
 #include "game/audio/MuteIcon.h"
 #include "game/core/BlockManager.h"
+#include "game/core/Celebraciones.h"
 #include "game/core/ManagerGame.h"
 #include "game/core/ScoreToolTip.h"
 #include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
+#include "game/objects/AutoDie.h"
+#include "game/objects/AutoVisibleDie.h"
 #include "game/objects/ManagerContenido.h"
+#include "game/objects/MensajeTexto.h"
+#include "game/objects/MoveFloatingText.h"
+#include "game/objects/Movimiento.h"
+#include "game/objects/ObjectPool.h"
+#include "game/objects/ParticleManager.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
 #include "game/services/OpenURL.h"
 #include "game/services/PressHandler.h"
@@ -58,6 +66,14 @@ void registerGameComponents() {
     ComponentRegistry::add<BlockManager>();
     ComponentRegistry::add<ScoreToolTip>();
     ComponentRegistry::add<ManagerContenido>();
+    // The object pool, floating texts, self-expiring objects and particle effects
+    ComponentRegistry::add<ObjectPool>();
+    ComponentRegistry::add<MensajeTexto>();
+    ComponentRegistry::add<MoveFloatingText>();
+    ComponentRegistry::add<AutoDie>();
+    ComponentRegistry::add<AutoVisibleDie>();
+    ComponentRegistry::add<Movimiento>();
+    ComponentRegistry::add<ParticleManager>();
     // Sound, music and counters
     ComponentRegistry::add<ManagerAudio>();
     ComponentRegistry::add<AudioManager>();
@@ -77,6 +93,7 @@ void registerGameComponents() {
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
+    ComponentRegistry::add<Celebraciones>();
     // Desktop keys and the results shown on the pages
     ComponentRegistry::add<DesktopKeys>();
     ComponentRegistry::add<ContadorGuardado>();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/World.h"
@@ -49,7 +50,8 @@ struct Viewport {
 };
 
 struct SpriteDraw {
-    const SpriteRenderer* renderer;
+    const SpriteRenderer* renderer;  // or, when null, the particle system below
+    const ParticleSystem* particles;
     Vec2 origin, ex, ey;  // screen position of the sprite's bottom-left corner and its two edges
     float depth;
 };
@@ -103,6 +105,32 @@ void drawSprite(Image& img, const Viewport& vp, const SpriteDraw& d) {
         }
 }
 
+// Each particle a soft disc, full colour at its centre and faded to 0.3 of it at its rim.
+void drawParticles(Image& img, const Camera& cam, const Viewport& vp, const ParticleSystem& ps) {
+    const Vec3 up = cam.transform().rotation() * Vec3{0, 1, 0};
+    for (const Particle& p : ps.particles()) {
+        Vec2 c, e;
+        float depth, d2;
+        if (!(p.size > 0) || !(p.color.a > 0) || !project(cam, vp, p.position, c, depth) ||
+            !project(cam, vp, p.position + up * (p.size * 0.5f), e, d2))
+            continue;
+        const float r = (e - c).magnitude();
+        if (!(r >= 0.25f) || !std::isfinite(r)) continue;
+        const int x0 = std::max(static_cast<int>(std::floor(std::max(c.x - r, vp.x))), 0);
+        const int x1 = std::min(static_cast<int>(std::ceil(std::min(c.x + r, vp.x + vp.w))), img.width);
+        const int y0 = std::max(static_cast<int>(std::floor(std::max(c.y - r, vp.y))), 0);
+        const int y1 = std::min(static_cast<int>(std::ceil(std::min(c.y + r, vp.y + vp.h))), img.height);
+        for (int sy = y0; sy < y1; ++sy)
+            for (int sx = x0; sx < x1; ++sx) {
+                const float d = Vec2{sx + 0.5f - c.x, sy + 0.5f - c.y}.magnitude() / r;
+                if (d >= 1) continue;
+                Color k = p.color;
+                k.a *= 1 - 0.7f * d;
+                fillPixel(img, sx, sy, k);
+            }
+    }
+}
+
 void drawSprites(Image& img, const Camera& cam, World& w) {
     const Viewport vp{cam.rect.x * img.width, cam.rect.y * img.height, cam.rect.width * img.width,
                       cam.rect.height * img.height};
@@ -123,14 +151,29 @@ void drawSprites(Image& img, const Camera& cam, World& w) {
             !project(cam, vp, t.position(), centre, depth))
             continue;
         if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
-        draws.push_back({r, p00, p10 - p00, p01 - p00, depth});
+        draws.push_back({r, nullptr, p00, p10 - p00, p01 - p00, depth});
     }
-    std::stable_sort(draws.begin(), draws.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
-        const int oa = a.renderer->sortingOrder, ob = b.renderer->sortingOrder;
+    for (const ParticleSystem* ps : w.findObjectsOfType<ParticleSystem>()) {
+        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
+        const int layer = ps->gameObject().layer;
+        if (layer >= 0 && layer < 32 && !((static_cast<unsigned>(cam.cullingMask) >> layer) & 1u)) continue;
+        Vec2 at;
+        float depth;
+        project(cam, vp, ps->transform().position(), at, depth);
+        draws.push_back({nullptr, ps, {}, {}, {}, depth});
+    }
+    auto order = [](const SpriteDraw& d) { return d.renderer ? d.renderer->sortingOrder : d.particles->sortingOrder; };
+    std::stable_sort(draws.begin(), draws.end(), [&](const SpriteDraw& a, const SpriteDraw& b) {
+        const int oa = order(a), ob = order(b);
         if (oa != ob) return oa < ob;
         return a.depth > b.depth;
     });
-    for (const auto& d : draws) drawSprite(img, vp, d);
+    for (const auto& d : draws) {
+        if (d.renderer)
+            drawSprite(img, vp, d);
+        else
+            drawParticles(img, cam, vp, *d.particles);
+    }
 }
 
 // The rectangle an element fills: its own, or that of the nearest rectangle above it.

@@ -1,7 +1,10 @@
 #include "engine/scene/Builtins.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animation.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/SpriteRenderer.h"
@@ -32,6 +35,11 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<Button>();
     ComponentRegistry::add<CallsOnEnable>();
     ComponentRegistry::add<KeyAlias>();
+    ComponentRegistry::add<Rigidbody2D>();
+    ComponentRegistry::add<BoxCollider2D>();
+    ComponentRegistry::add<CircleCollider2D>();
+    ComponentRegistry::add<Physics2DSettings>();
+    ComponentRegistry::add<ParticleSystem>();
     ComponentRegistry::add<CameraFit>();
     ComponentRegistry::add<BannerSpace>();
     ComponentRegistry::add<KeyboardNavigation>();

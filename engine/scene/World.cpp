@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {
@@ -22,7 +23,8 @@ void* resolveHandle(Handle h) {
 
 Assets& assetsOf(World& w) { return w.assets(); }
 
-World::World() : audio_(std::make_unique<AudioSystem>()), previous_(current_) {
+World::World()
+    : audio_(std::make_unique<AudioSystem>()), physics2D_(std::make_unique<Physics2D>()), previous_(current_) {
     current_ = this;
     slots_.emplace_back();  // index 0 is never handed out
     dontDestroyScene_ = createScene("DontDestroyOnLoad");

@@ -27,6 +27,7 @@ namespace engine {
 
 class Settings;
 class AudioSystem;
+class Physics2D;
 
 // A background scene load: progress 0..1, done when the scene's objects are in place.
 struct AsyncOperation {
@@ -156,6 +157,7 @@ public:
     Assets& assets() { return assets_; }
     ApplicationState& application() { return application_; }
     AudioSystem& audio() { return *audio_; }
+    Physics2D& physics2D() { return *physics2D_; }
     Settings* settings() const { return settings_; }
     void setSettings(Settings* s) { settings_ = s; }
     // The app's data directory: screenshots are written there. Empty until the app sets it.
@@ -277,6 +279,7 @@ private:
     Assets assets_;
     ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<Physics2D> physics2D_;  // 2D bodies, stepped in frame step 2
     Settings* settings_ = nullptr;
     std::filesystem::path dataDirectory_;
     std::filesystem::path cacheDirectory_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/scene/World.h"
 #include "engine/services/Ads.h"
 #include "engine/store/Settings.h"
@@ -47,6 +48,7 @@ void World::frame(Backend& backend) {
     while (clock_.fixedDeltaTime > 0 && clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-9) {
         clock_.fixedTime += clock_.fixedDeltaTime;
         runFixedUpdates();
+        physics2D_->step(clock_.fixedDeltaTime);
     }
     // 3, 4
     runStarts();

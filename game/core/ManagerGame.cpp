@@ -16,6 +16,7 @@
 #include "engine/scene/World.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/core/BlockManager.h"
+#include "game/core/Celebraciones.h"
 #include "game/core/SwipeGestures.h"
 #include "game/core/Tablero.h"
 #include "game/flow/ManagerCamara.h"
@@ -131,6 +132,7 @@ void ManagerGame::Update_estado_game() {
             if (b < s) {
                 if (settings) settings->setFloat("scoreMax", s);
                 n = s;
+                Celebraciones::Record();
             }
             ManagerAudio::PlaySound(tipoSonido::FINAL);
             engine::CameraShake::shake(0.4f, 0.2f);
@@ -320,6 +322,7 @@ bool ManagerGame::CheckMatch(int lFila, int lColumna) {
 
 engine::Routine ManagerGame::findMatch() {
     bool isDesplaza = false;
+    int ciclo = 0;
     do {
         vMarcadoBorrar.clear();
         isDesplaza = false;
@@ -333,6 +336,7 @@ engine::Routine ManagerGame::findMatch() {
             }
         }
         if (found) {
+            Celebraciones::Cadena(++ciclo);
             ManagerAudio::PlaySound(tipoSonido::ACIERTO);
             deleteMatch();
             co_await engine::Seconds(timeMatch);

@@ -1,11 +1,13 @@
 #include "platform/sdl/SdlDraw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/World.h"
@@ -129,7 +131,7 @@ TextScale textScale(const Object& o) {
     return s;
 }
 
-enum class DrawKind { Sprite, Text, WorldImage, WorldText };
+enum class DrawKind { Sprite, Text, WorldImage, WorldText, Particles };
 struct SceneDraw {
     DrawKind kind;
     const engine::Component* component;
@@ -237,6 +239,11 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
         if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
         draws.push_back({DrawKind::Text, m, m->sortingOrder, depth, {}, {}, {}});
     }
+    for (const engine::ParticleSystem* ps : w.findObjectsOfType<engine::ParticleSystem>()) {
+        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 || culled(cam, ps->gameObject())) continue;
+        const float depth = cam.worldToViewportPoint(ps->transform().position()).z;
+        draws.push_back({DrawKind::Particles, ps, ps->sortingOrder, depth, {}, {}, {}});
+    }
     auto addElement = [&](const engine::Component* c, DrawKind kind) {
         if (!c->isActiveAndEnabled() || !inScene(c->gameObject()) || culled(cam, c->gameObject())) return;
         const float depth = cam.worldToViewportPoint(c->transform().position()).z;
@@ -276,6 +283,9 @@ void SceneDrawer::drawScene(engine::World& w, const Camera& cam) {
             case DrawKind::WorldText:
                 drawWorldText(*static_cast<const engine::UIText*>(d.component), cam);
                 break;
+            case DrawKind::Particles:
+                drawParticles(*static_cast<const engine::ParticleSystem*>(d.component), cam);
+                break;
         }
     }
     if (!fullView) out_->clip(nullptr);
@@ -313,6 +323,43 @@ void SceneDrawer::drawTextMesh(const engine::TextMesh& m, const Camera& cam) {
     const Vec2 o{p00.x, p00.y};
     drawQuad(tt, tt->texture.get(), nullptr, Quad{o, Vec2{p10.x, p10.y} - o, Vec2{p01.x, p01.y} - o}, false, false, m.color,
              true);
+}
+
+// Each particle a soft disc, full colour at its centre and faded at its rim: one geometry call
+// for the whole system.
+void SceneDrawer::drawParticles(const engine::ParticleSystem& ps, const Camera& cam) {
+    constexpr int kRim = 8;
+    constexpr float kRimAlpha = 0.3f;
+    static const auto rim = [] {
+        std::array<Vec2, kRim> r{};
+        for (int i = 0; i < kRim; ++i)
+            r[i] = {std::cos(i * 2 * engine::kPi / kRim), std::sin(i * 2 * engine::kPi / kRim)};
+        return r;
+    }();
+    const Vec3 up = cam.transform().rotation() * Vec3{0, 1, 0};
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(static_cast<std::size_t>(ps.particleCount()) * (kRim + 1));
+    idx.reserve(static_cast<std::size_t>(ps.particleCount()) * kRim * 3);
+    for (const engine::Particle& p : ps.particles()) {
+        if (!(p.size > 0) || byte(p.color.a) == 0) continue;
+        const Vec3 c = cam.worldToScreenPoint(p.position);
+        if (!cam.orthographic && c.z <= 0) continue;
+        const Vec3 e = cam.worldToScreenPoint(p.position + up * (p.size * 0.5f));
+        const float r = Vec2{e.x - c.x, e.y - c.y}.magnitude();
+        if (!(r >= 0.25f) || !std::isfinite(r)) continue;
+        const float x = c.x, y = static_cast<float>(height_) - c.y;
+        if (x + r < 0 || x - r > width_ || y + r < 0 || y - r > height_) continue;
+        const SDL_Color centre{byte(p.color.r), byte(p.color.g), byte(p.color.b), byte(p.color.a)};
+        const SDL_Color edge{centre.r, centre.g, centre.b, byte(p.color.a * kRimAlpha)};
+        const int first = static_cast<int>(v.size());
+        v.push_back({{x, y}, centre, {0, 0}});
+        for (int i = 0; i < kRim; ++i) {
+            v.push_back({{x + rim[i].x * r, y - rim[i].y * r}, edge, {0, 0}});
+            idx.insert(idx.end(), {first, first + 1 + i, first + 1 + (i + 1) % kRim});
+        }
+    }
+    out_->geometry(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
 SceneDrawer::Quad SceneDrawer::project(const engine::Transform& t, const Camera& cam, Rect local) {

@@ -20,6 +20,7 @@ class Object;
 class UIImage;
 class UIText;
 class TextMesh;
+class ParticleSystem;
 class SpriteRenderer;
 class Transform;
 }  // namespace engine
@@ -63,6 +64,7 @@ private:
     void drawText(const engine::UIText& t, engine::Rect r);
     void drawSprite(const engine::SpriteRenderer& r, const Quad& q);
     void drawTextMesh(const engine::TextMesh& t, const engine::Camera& cam);
+    void drawParticles(const engine::ParticleSystem& ps, const engine::Camera& cam);
     // UI elements with no canvas, drawn in the scene through the camera.
     void drawWorldImage(const engine::UIImage& ui, const engine::Camera& cam);
     void drawWorldText(const engine::UIText& t, const engine::Camera& cam);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GameApp.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
 #include "engine/render/UI.h"
 #include "tests/app/ProcessRunner.h"
 
@@ -100,8 +103,9 @@ TEST_F(Showcase, GridFitsEveryScreenShape) {
             const float pixelsPerUnit = (hi.y - lo.y) / grid->cellSize;
             const float emPixels = label.fontSize * label.characterSize * pixelsPerUnit;
             const float fitEm = 0.94f * grid->cellSize / (0.55f * static_cast<float>(label.text.size()));
-            if (grid->labelPixels / pixelsPerUnit <= std::min(fitEm, grid->cellSize * 0.12f))
+            if (grid->labelPixels / pixelsPerUnit <= std::min(fitEm, grid->cellSize * 0.12f)) {
                 EXPECT_GE(emPixels, grid->labelPixels - 0.01f) << c->label;
+            }
         }
     }
 }
@@ -119,7 +123,9 @@ TEST_F(Showcase, ACellAddedLaterTakesTheNextPlace) {
     ASSERT_EQ(cells.size(), before + 1);
     EXPECT_EQ(cells.back()->gameObject().name, "Extra");
     ASSERT_TRUE(cells.back()->labelText);
-    if (before > 0) EXPECT_NE(cells.back()->transform().position(), cells.front()->transform().position());
+    if (before > 0) {
+        EXPECT_NE(cells.back()->transform().position(), cells.front()->transform().position());
+    }
 }
 
 TEST(ShowcaseBinary, RunsHeadless) {
@@ -129,6 +135,69 @@ TEST(ShowcaseBinary, RunsHeadless) {
     std::filesystem::remove_all(data);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("Error in "), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Every cell at work in a real window: across a few pictures (the window runs on real time,
+// so a frame's moment varies with the machine's load) each cell's inside differs from its empty
+// frame in at least one. The pictures are kept for a person to look at.
+TEST(WindowShowcase, EveryCellShowsItsDemoInTheWindow) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "runestack-window-showcase";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::vector<int> frames{100, 125, 150, 175, 200, 225};
+    {
+        std::ofstream script(dir / "script.txt");
+        for (int f : frames)
+            script << f << " screenshot " << (dir / ("showcase-" + std::to_string(f) + ".png")).string() << "\n";
+        script << frames.back() + 1 << " quit\n";
+    }
+    auto r = testutil::runProcess({RS_BINARY, "--showcase", "--software-renderer", "--data-dir",
+                                   (dir / "data").string(), "--input-script", (dir / "script.txt").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("Error in "), std::string::npos) << r.err;
+    std::string error;
+    std::vector<engine::Image> pictures;
+    for (int f : frames) {
+        auto img = engine::readPng(dir / ("showcase-" + std::to_string(f) + ".png"), &error);
+        ASSERT_TRUE(img) << error;
+        pictures.push_back(std::move(*img));
+    }
+
+    // Where the cells are on a 540 x 960 screen, from the same scene run headless.
+    app::GameApp layout;
+    app::Options o;
+    o.headless = true;
+    o.showcase = true;
+    o.dataDir = (dir / "data").string();
+    ASSERT_TRUE(layout.start(o, &error)) << error;
+    headless::HeadlessBackend backend;
+    backend.setScreen(540, 960);
+    backend.run(layout.world(), 2);
+    const engine::Camera* cam = engine::Camera::main();
+    const float half = layout.world().findObjectOfType<app::ShowcaseGrid>()->cellSize / 2;
+    for (const app::ShowcaseCell* c : layout.world().findObjectsOfType<app::ShowcaseCell>(true)) {
+        const engine::Vec3 p = c->transform().position();
+        // The inside below the label, away from the rounded corners.
+        const engine::Vec3 lo = cam->worldToScreenPoint({p.x - half * 0.8f, p.y - half * 0.8f, 0});
+        const engine::Vec3 hi = cam->worldToScreenPoint({p.x + half * 0.8f, p.y + half * 0.65f, 0});
+        int most = 0;
+        for (const engine::Image& img : pictures) {
+            const engine::Color frame = img.pixel(static_cast<int>(lo.x) + 2, 960 - static_cast<int>(lo.y) - 2);
+            int busy = 0;
+            for (int y = 960 - static_cast<int>(hi.y); y < 960 - static_cast<int>(lo.y); ++y)
+                for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) {
+                    const engine::Color k = img.pixel(x, y);
+                    busy += std::abs(k.r - frame.r) + std::abs(k.g - frame.g) + std::abs(k.b - frame.b) > 0.25f;
+                }
+            most = std::max(most, busy);
+        }
+        EXPECT_GT(most, 40) << c->label << ": pixels of its demo";
+    }
 }
 
 }  // namespace

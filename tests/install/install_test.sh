@@ -51,6 +51,7 @@ grep -q '^game 1 score [0-9]* blocks [0-9]* best [0-9]*$' <<<"$out" || fail "no 
 deb=$(ls "$work"/pkg/runestack_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-dejavu-core' || fail "the package does not depend on the font"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'libbox2d' || fail "the package does not depend on Box2D: $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
 for f in usr/games/runestack usr/share/applications/$app.desktop usr/share/doc/runestack/copyright; do
     grep -q " ./$f$" <<<"$contents" || fail "the package has no /$f"

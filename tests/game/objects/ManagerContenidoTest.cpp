@@ -1,5 +1,3 @@
-#include "game/objects/ManagerContenido.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "engine/Error.h"
 #include "engine/log.h"
 #include "engine/scene/World.h"
+#include "game/objects/ManagerContenido.h"
 
 using engine::Object;
 using engine::Quat;
@@ -204,10 +203,7 @@ TEST_F(ManagerContenidoTest, ABadEntryStopsRegistrationThereWithALogLine) {
          {{cubo, ""}, {nullptr, ""}, {bola, ""}},
          {"Cubo"},
          "Error in ManagerContenido.Awake: cItems[1] has no item"},
-        {"destroyed item",
-         {{borrada, ""}, {bola, ""}},
-         {},
-         "Error in ManagerContenido.Awake: cItems[0] has no item"},
+        {"destroyed item", {{borrada, ""}, {bola, ""}}, {}, "Error in ManagerContenido.Awake: cItems[0] has no item"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
