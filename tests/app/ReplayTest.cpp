@@ -19,6 +19,7 @@
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
+#include "tests/app/IntroSeen.h"
 #include "tests/app/ProcessRunner.h"
 
 namespace {
@@ -53,6 +54,7 @@ protected:
 
 // One bot game from the menu to a settled game-over page, recorded; the hashes of every frame.
 std::vector<std::uint64_t> recordBotGame(std::uint32_t seed, const fs::path& dataDir, const fs::path& file) {
+    testutil::presetIntroSeen(dataDir);  // the menu first, past the first start's how-to-play
     std::vector<std::uint64_t> hashes;
     app::GameApp app;
     app::Options o;
@@ -68,6 +70,10 @@ std::vector<std::uint64_t> recordBotGame(std::uint32_t seed, const fs::path& dat
     h.screen = app.world().screen();
     h.backend = "headless";
     h.step = backend.stepSeconds();
+    {
+        std::ifstream in(dataDir / "settings.txt", std::ios::binary);
+        h.settings.assign(std::istreambuf_iterator<char>(in), {});  // the stored settings it starts from
+    }
     engine::replay::Writer writer(h);
     engine::replay::RecordingBackend recorder(backend, writer);
     auto step = [&] {

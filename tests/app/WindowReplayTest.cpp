@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/replay/ReplayFile.h"
 #include "engine/store/Settings.h"
+#include "tests/app/IntroSeen.h"
 #include "tests/app/ProcessRunner.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     s << "2340 click 497 43\n2480 quit\n";
     std::ofstream(dir / "script.txt") << s.str();
     const fs::path data = dir / "data", file = dir / "window.replay";
+    testutil::presetIntroSeen(data);  // the menu first, past the first start's how-to-play
     auto played =
         testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "3", "--data-dir", data.string(),
                               "--input-script", (dir / "script.txt").string(), "--record", file.string()});
@@ -127,6 +129,7 @@ TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
     s << "1150 click 497 43\n1250 click 270 621\n";
     std::ofstream(dir / "watch.txt") << s.str();
     const fs::path data = dir / "data";
+    testutil::presetIntroSeen(data);  // the menu first, past the first start's how-to-play
     auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "5", "--data-dir",
                                    data.string(), "--input-script", (dir / "watch.txt").string(), "--frames", "1300"});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
