@@ -90,6 +90,7 @@ public:
 
 private:
     friend class World;
+    friend class Scheduler;
     friend class Object;
     Object* object_ = nullptr;
     Handle handle_;

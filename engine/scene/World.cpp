@@ -24,69 +24,33 @@ Assets& assetsOf(World& w) { return w.assets(); }
 
 World::World() : audio_(std::make_unique<AudioSystem>()), previous_(current_) {
     current_ = this;
-    slots_.emplace_back();  // index 0 is never handed out
-    dontDestroyScene_ = createScene("DontDestroyOnLoad");
-    activeScene_ = createScene("Untitled");
+    scenes_.dontDestroy = createScene("DontDestroyOnLoad");
+    scenes_.active = createScene("Untitled");
 }
 
 World::~World() {
     // Tear down without callbacks into half-destroyed neighbours: hooks are not run here.
-    routines_.clear();
-    calls_.clear();
-    for (auto& s : slots_) s.owned.reset();
+    scheduler_.clear();
+    objects_.clear();
     if (current_ == this) current_ = previous_;
 }
 
-// ---- slots ------------------------------------------------------------------------------
-
-namespace {
-// Generations come from one process-wide counter, so a handle kept from one world (a static
-// reference in a test, say) can never resolve in another world that reuses the slot index.
-std::uint32_t g_nextGeneration = 1;
-}  // namespace
-
-Handle World::allocate(void* p) {
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    if (g_nextGeneration == 0) g_nextGeneration = 1;
-    slots_[index].ptr = p;
-    slots_[index].generation = g_nextGeneration++;
-    return {index, slots_[index].generation};
-}
-
-void World::release(Handle h) {
-    Slot& s = slots_[h.index];
-    s.ptr = nullptr;
-    s.generation = 0;  // no handle carries 0, so nothing resolves to a free slot
-    freeSlots_.push_back(h.index);
-}
-
-void* World::resolve(Handle h) const {
-    if (h.empty() || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.generation == h.generation ? s.ptr : nullptr;
-}
+void* World::resolve(Handle h) const { return objects_.resolve(h); }
 
 // ---- creation -----------------------------------------------------------------------------
 
 Object* World::newObject(std::string name) {
     std::unique_ptr<Object> o(new Object(*this));
     o->name = std::move(name);
-    o->handle_ = allocate(o.get());
+    o->handle_ = objects_.allocate(o.get());
     Object* raw = o.get();
-    slots_[o->handle_.index].owned = std::move(o);
+    objects_.own(std::move(o));
     return raw;
 }
 
 Object* World::createObject(std::string name) {
     Object* o = newObject(std::move(name));
-    attachToScene(o, activeScene_);
+    attachToScene(o, scenes_.active);
     refreshActive(*o, true);
     return o;
 }
@@ -119,13 +83,13 @@ void World::detachFromScene(Object* o) {
 void World::registerComponent(Object&, Component& c) {
     if (c.inOrder_) return;
     c.inOrder_ = true;
-    order_.push_back(&c);
+    objects_.addToOrder(c);
 }
 
 void World::attachComponent(Object& o, std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = &o;
-    ref.handle_ = allocate(&ref);
+    ref.handle_ = objects_.allocate(&ref);
     o.components_.push_back(std::move(c));
     if (o.sceneId_ < 0) return;  // templates and objects being built wait for their scene
     registerComponent(o, ref);
@@ -173,7 +137,7 @@ void World::refreshActive(Object& root, bool parentActive) {
     }
     for (Component* c : turnedOff) {
         disableComponent(*c);
-        stopAllRoutines(*c);
+        scheduler_.stopAllRoutines(*c);
     }
     std::vector<Ref<Component>> on(turnedOn.begin(), turnedOn.end());
     for (auto& r : on)
@@ -254,7 +218,7 @@ void World::cloneTree(const Object& src, Object* dst, std::unordered_map<std::ui
         auto copy = c->clone();
         copy->enabled_ = c->enabled_;
         copy->object_ = dst;
-        copy->handle_ = allocate(copy.get());
+        copy->handle_ = objects_.allocate(copy.get());
         map[RefRemapper::key(c->handle_)] = copy->handle_;
         dst->components_.push_back(std::move(copy));
     }
@@ -297,7 +261,7 @@ Object* World::attachClone(Object* root, Object* parent, const std::optional<std
         }
         return root;
     }
-    attachToScene(root, parent ? parent->sceneId_ : activeScene_);
+    attachToScene(root, parent ? parent->sceneId_ : scenes_.active);
     refreshActive(*root, parent ? parent->activeInHierarchy_ : true);
     return root;
 }
@@ -316,25 +280,22 @@ Object* World::instantiate(const Object& original, Vec3 position, Quat rotation,
 void World::destroy(Object* o) {
     if (!o || o->destroyPending_) return;
     o->destroyPending_ = true;
-    destroyQueue_.emplace_back(o);
+    objects_.destroyQueue.emplace_back(o);
 }
 
 void World::destroy(Component* c) {
     if (!c || c->destroyPending_) return;
     c->destroyPending_ = true;
-    componentDestroyQueue_.emplace_back(c);
+    objects_.componentDestroyQueue.emplace_back(c);
 }
 
 void World::destroyComponentNow(Component* c) {
     disableComponent(*c);
     if (c->awoken_) dispatch(*c, "OnDestroy", [&] { c->onDestroy(); });
-    stopAllRoutines(*c);
-    cancelInvoke(*c, std::nullopt);
-    if (c->inOrder_) {
-        std::replace(order_.begin(), order_.end(), c, static_cast<Component*>(nullptr));
-        orderDirty_ = true;
-    }
-    release(c->handle_);
+    scheduler_.stopAllRoutines(*c);
+    scheduler_.cancelInvoke(*c, std::nullopt);
+    if (c->inOrder_) objects_.removeFromOrder(*c);
+    objects_.release(c->handle_);
 }
 
 void World::destroyNow(Object* o) {
@@ -350,15 +311,15 @@ void World::destroyNow(Object* o) {
     else
         detachFromScene(o);
     const Handle h = o->handle_;
-    auto owned = std::move(slots_[h.index].owned);
-    release(h);
+    auto owned = objects_.disown(h);
+    objects_.release(h);
     owned.reset();
 }
 
 void World::removeDestroyed() {
-    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+    while (!objects_.destroyQueue.empty() || !objects_.componentDestroyQueue.empty()) {
+        auto comps = std::move(objects_.componentDestroyQueue);
+        objects_.componentDestroyQueue.clear();
         for (auto& rc : comps) {
             Component* c = rc.get();
             if (!c) continue;
@@ -368,38 +329,35 @@ void World::removeDestroyed() {
             auto& v = o->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
         }
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        auto objs = std::move(objects_.destroyQueue);
+        objects_.destroyQueue.clear();
         for (auto& r : objs)
             if (Object* o = r.get()) destroyNow(o);
     }
-    if (orderDirty_) {
-        std::erase(order_, nullptr);
-        orderDirty_ = false;
-    }
+    objects_.compactOrder();
 }
 
 void World::dontDestroyOnLoad(Object* o) {
     if (!o) return;
     Object* root = o;
     while (root->transform_.parent_) root = root->transform_.parent_;
-    if (root->sceneId_ == dontDestroyScene_) return;
+    if (root->sceneId_ == scenes_.dontDestroy) return;
     detachFromScene(root);
     std::vector<Object*> stack{root};
     while (!stack.empty()) {
         Object* x = stack.back();
         stack.pop_back();
-        x->sceneId_ = dontDestroyScene_;
+        x->sceneId_ = scenes_.dontDestroy;
         for (Object* ch : x->transform_.children_) stack.push_back(ch);
     }
-    sceneById(dontDestroyScene_)->roots.push_back(root);
+    sceneById(scenes_.dontDestroy)->roots.push_back(root);
 }
 
 // ---- lookup --------------------------------------------------------------------------------
 
 Object* World::find(std::string_view pathOrName) const {
     const bool isPath = pathOrName.find('/') != std::string_view::npos;
-    for (const auto& s : scenes_) {
+    for (const auto& s : scenes_.all()) {
         if (!s.loaded) continue;
         for (Object* r : s.roots) {
             if (isPath) {
@@ -424,7 +382,7 @@ Object* World::find(std::string_view pathOrName) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    for (const auto& s : scenes_) {
+    for (const auto& s : scenes_.all()) {
         if (!s.loaded) continue;
         for (Object* r : s.roots) {
             std::vector<Object*> stack{r};
