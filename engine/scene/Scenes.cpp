@@ -97,14 +97,10 @@ int World::buildScene(const std::string& name, const SceneSource& source) {
     std::vector<Ref<Object>> roots(s->roots.begin(), s->roots.end());
     for (Object* r : s->roots) {
         // Mark the trees active without callbacks, then run the callbacks for the lot.
-        std::vector<Object*> stack{r};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            Object* p = x->transform_.parent_;
-            x->activeInHierarchy_ = x->activeSelf_ && (!p || p->activeInHierarchy_);
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
+        walkTree(*r, [](Object& x) {
+            Object* p = x.transform_.parent_;
+            x.activeInHierarchy_ = x.activeSelf_ && (!p || p->activeInHierarchy_);
+        });
     }
     std::vector<Ref<Component>> live;
     for (Component* c : all)
@@ -177,15 +173,7 @@ bool World::mergeScenes(std::string_view source, std::string_view destination) {
     const int srcId = src->id, dstId = dst->id;
     auto roots = std::move(src->roots);
     auto templates = std::move(src->templates);
-    for (Object* r : roots) {
-        std::vector<Object*> stack{r};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            x->sceneId_ = dstId;
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
-    }
+    for (Object* r : roots) walkTree(*r, [dstId](Object& x) { x.sceneId_ = dstId; });
     dst = sceneById(dstId);
     dst->roots.insert(dst->roots.end(), roots.begin(), roots.end());
     dst->templates.insert(dst->templates.end(), templates.begin(), templates.end());

@@ -65,15 +65,11 @@ void World::attachToScene(Object* o, int sceneId) {
     SceneInfo* s = sceneById(sceneId);
     if (!s) throw std::logic_error("no scene " + std::to_string(sceneId));
     if (!o->transform_.parent_) s->roots.push_back(o);
-    std::vector<Object*> stack{o};
-    while (!stack.empty()) {
-        Object* x = stack.back();
-        stack.pop_back();
-        x->sceneId_ = sceneId;
-        x->template_ = false;
-        for (auto& c : x->components_) registerComponent(*x, *c);
-        for (Object* ch : x->transform_.children_) stack.push_back(ch);
-    }
+    walkTree(*o, [&](Object& x) {
+        x.sceneId_ = sceneId;
+        x.template_ = false;
+        for (auto& c : x.components_) registerComponent(x, *c);
+    });
 }
 
 void World::detachFromScene(Object* o) {
@@ -179,16 +175,12 @@ void World::setParent(Object& child, Object* parent, bool worldPositionStays) {
     if (parent) {
         parent->transform_.children_.push_back(&child);
         if (parent->sceneId_ != child.sceneId_ || parent->template_ != child.template_) {
-            std::vector<Object*> stack{&child};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                x->sceneId_ = parent->sceneId_;
-                x->template_ = parent->template_;
-                if (x->sceneId_ >= 0)
-                    for (auto& c : x->components_) registerComponent(*x, *c);
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            walkTree(child, [&](Object& x) {
+                x.sceneId_ = parent->sceneId_;
+                x.template_ = parent->template_;
+                if (x.sceneId_ >= 0)
+                    for (auto& c : x.components_) registerComponent(x, *c);
+            });
         }
     } else if (child.sceneId_ >= 0) {
         if (SceneInfo* s = sceneById(child.sceneId_)) s->roots.push_back(&child);
@@ -252,13 +244,7 @@ Object* World::attachClone(Object* root, Object* parent, const std::optional<std
         root->transform_.setRotation(pose->second);
     }
     if (parent && parent->template_) {
-        std::vector<Object*> stack{root};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            x->template_ = true;
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
+        walkTree(*root, [](Object& x) { x.template_ = true; });
         return root;
     }
     attachToScene(root, parent ? parent->sceneId_ : scenes_.active);
@@ -343,13 +329,7 @@ void World::dontDestroyOnLoad(Object* o) {
     while (root->transform_.parent_) root = root->transform_.parent_;
     if (root->sceneId_ == scenes_.dontDestroy) return;
     detachFromScene(root);
-    std::vector<Object*> stack{root};
-    while (!stack.empty()) {
-        Object* x = stack.back();
-        stack.pop_back();
-        x->sceneId_ = scenes_.dontDestroy;
-        for (Object* ch : x->transform_.children_) stack.push_back(ch);
-    }
+    walkTree(*root, [&](Object& x) { x.sceneId_ = scenes_.dontDestroy; });
     sceneById(scenes_.dontDestroy)->roots.push_back(root);
 }
 
@@ -368,14 +348,14 @@ Object* World::find(std::string_view pathOrName) const {
                         return &t->object();
                 continue;
             }
-            std::vector<Object*> stack{r};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                if (!x->activeInHierarchy_) continue;
-                if (x->name == pathOrName) return x;
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            Object* found = nullptr;
+            walkTree(*r, [&](Object& x) {
+                if (!x.activeInHierarchy_) return TreeWalk::Skip;
+                if (x.name != pathOrName) return TreeWalk::Into;
+                found = &x;
+                return TreeWalk::Stop;
+            });
+            if (found) return found;
         }
     }
     return nullptr;
@@ -385,14 +365,14 @@ Object* World::findWithTag(std::string_view tag) const {
     for (const auto& s : scenes_.all()) {
         if (!s.loaded) continue;
         for (Object* r : s.roots) {
-            std::vector<Object*> stack{r};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                if (!x->activeInHierarchy_) continue;
-                if (x->tag == tag) return x;
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            Object* found = nullptr;
+            walkTree(*r, [&](Object& x) {
+                if (!x.activeInHierarchy_) return TreeWalk::Skip;
+                if (x.tag != tag) return TreeWalk::Into;
+                found = &x;
+                return TreeWalk::Stop;
+            });
+            if (found) return found;
         }
     }
     return nullptr;

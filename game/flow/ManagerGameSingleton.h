@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Event.h"
 #include "engine/scene/Fields.h"
 #include "game/flow/GameState.h"
 
@@ -36,9 +37,11 @@ public:
     GameState gameState() const { return gameState_; }
     void SetGameState(GameState state);
 
-    // Handlers are kept in subscription order; the id unsubscribes.
-    int subscribeOnStateChange(OnStateChangeHandler h);
-    void unsubscribeOnStateChange(int id);
+    // Handlers are called in subscription order; one with an owner is dropped with it.
+    int subscribeOnStateChange(OnStateChangeHandler h) { return OnStateChange.add(std::move(h)); }
+    int subscribeOnStateChange(engine::Component& owner, OnStateChangeHandler h) {
+        return OnStateChange.add(owner, std::move(h));
+    }
 
     void Initialize();
     void LoadScene(std::string sceneName);
@@ -48,12 +51,7 @@ public:
     void update() override;
 
 private:
-    struct Subscription {
-        int id;
-        OnStateChangeHandler handler;
-    };
-    std::vector<Subscription> OnStateChange;
-    int nextSubscription_ = 1;
+    engine::Event<> OnStateChange;
     GameState gameState_ = GameState::NullState;
     std::shared_ptr<engine::AsyncOperation> loadOperation_;
 };
