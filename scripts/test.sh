@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds with address and undefined-behaviour sanitizers and runs every test.
-# Window tests run under a virtual X display with the dummy sound driver.
+# Sets up, checks the format (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every
+# test twice: in the sanitizer build (g++) and in the clang build. Window tests run under a
+# virtual X display with the dummy sound driver. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -8,5 +9,10 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 [ -f tests/lsan.supp ] && export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
+scripts/format.sh --check
+scripts/tidy.sh build-clang
+for build in build-asan build-clang; do
+    echo "test: $build"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+        ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+done

@@ -63,7 +63,7 @@ SceneInfo* World::sceneById(int id) { return scenes_.byId(id); }
 void World::addSceneSource(std::string name, SceneSource source) { scenes_.addSource(std::move(name), std::move(source)); }
 
 void World::addSceneFile(std::string name, std::string path) {
-    addSceneSource(std::move(name), [path](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
+    addSceneSource(std::move(name), [path = std::move(path)](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
 }
 
 bool World::hasSceneSource(std::string_view name) const { return scenes_.source(name) != nullptr; }

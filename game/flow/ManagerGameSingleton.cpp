@@ -53,7 +53,7 @@ void ManagerGameSingleton::SetGameState(GameState state) {
 
 void ManagerGameSingleton::Initialize() { LoadScene("EscenaGame"); }
 
-void ManagerGameSingleton::LoadScene(std::string sceneName) {
+void ManagerGameSingleton::LoadScene(const std::string& sceneName) {
     engine::World& w = world();
     if (w.isSceneLoaded(sceneName)) {
         engine::Log::write("EscenaGame estaba cargada");

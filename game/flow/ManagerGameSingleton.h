@@ -44,7 +44,7 @@ public:
     }
 
     void Initialize();
-    void LoadScene(std::string sceneName);
+    void LoadScene(const std::string& sceneName);
     engine::Routine LoadSceneAsync(std::string sceneName);
 
     void awake() override;

@@ -40,7 +40,7 @@ void ManagerUI::Inicializacion() {
     }
 }
 
-void ManagerUI::ShowPage(std::string name) {
+void ManagerUI::ShowPage(std::string name) {  // NOLINT(performance-unnecessary-value-param): see the header
     // No page (ShowPreviousPage before a second page was shown): not even a click.
     if (name.empty()) return;
     // The click comes before the checks, so a refused request still clicks.
