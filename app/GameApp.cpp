@@ -6,10 +6,14 @@
 #include <optional>
 
 #include "app/Bot.h"
+#include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene/Builtins.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -27,9 +31,8 @@
 
 namespace app {
 
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
+namespace {
+constexpr const char* kShowcaseScene = "EscenaShowcase";
 }
 
 bool GameApp::start(const Options& options, std::string* error) {
@@ -44,19 +47,22 @@ bool GameApp::start(const Options& options, std::string* error) {
 
     engine::registerBuiltinComponents();
     game::registerGameComponents();
+    engine::ComponentRegistry::add<ShowcaseCell>();
+    engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
-    for (const char* name : {"EscenaBase", "EscenaGame"}) {
-        const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    const std::vector<const char*> scenes =
+        options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
+    if (options.showcase) {
+        if (!world_.loadScene(kShowcaseScene)) {
+            *error = "the showcase scene could not be loaded (see the log above)";
+            return false;
+        }
+        return true;
+    }
     if (!world_.loadScene("EscenaBase")) {
         *error = "the base scene could not be loaded (see the log above)";
         return false;
@@ -136,6 +142,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     window_ = backend;
     return window_ != nullptr;
@@ -148,8 +155,13 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
-    engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
+    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
+    // before the scenes' first frame, where the ads controller configures it.
+    if (options.testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    else
+        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
@@ -174,7 +186,7 @@ int GameApp::runWindow(const Options& options) {
         if (script) script->beginFrame(frame, *backend, report);
         world_.frame(*backend);
         // Leaving the window mid-game is the phone's going to the background: the pause page.
-        if (backend->takeFocusLost() && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
+        if (backend->takeFocusLost() && !options.showcase && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
             if (game::ManagerUI* ui = game::ManagerUI::main.get())
                 engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
         if (script && script->quitAfter(frame)) break;

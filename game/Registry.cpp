@@ -28,6 +28,9 @@
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
+#include "game/flow/DesktopKeys.h"
+#include "game/ui/ContadorGuardado.h"
+#include "game/ui/ResultadoPartida.h"
 
 namespace game {
 
@@ -68,6 +71,10 @@ void registerGameComponents() {
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
+    // Desktop keys and the results shown on the pages
+    ComponentRegistry::add<DesktopKeys>();
+    ComponentRegistry::add<ContadorGuardado>();
+    ComponentRegistry::add<ResultadoPartida>();
 }
 
 }  // namespace game

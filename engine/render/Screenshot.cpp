@@ -35,7 +35,7 @@ bool plainName(const std::filesystem::path& p) {
 void queue(std::function<void(const Image*)> request) {
     World* w = World::current();
     if (!w) {
-        Log::write("Screenshot: no world to take it from");
+        Log::warn("Screenshot: no world to take it from");
         return;
     }
     w->frameCaptures().push_back(std::move(request));
@@ -46,22 +46,22 @@ void queue(std::function<void(const Image*)> request) {
 void capture(const std::string& fileName) {
     const std::filesystem::path name(fileName);
     if (!plainName(name)) {
-        Log::write("Screenshot \"" + fileName + "\" not saved: not a plain file name in the data directory");
+        Log::warn("Screenshot \"" + fileName + "\" not saved: not a plain file name in the data directory");
         return;
     }
     World* w = World::current();
     queue([fileName, name, w](const Image* frame) {
         if (w->dataDirectory().empty()) {
-            Log::write("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
+            Log::warn("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
             return;
         }
         if (!frame) {
-            Log::write("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
+            Log::warn("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
             return;
         }
         std::string error;
         if (!writePng(*frame, w->dataDirectory() / name, &error))
-            Log::write("Screenshot \"" + fileName + "\" not saved: " + error);
+            Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
     });
 }
 
@@ -69,7 +69,7 @@ void captureTexture(std::function<void(const Image&)> done) {
     if (!done) return;
     queue([done = std::move(done)](const Image* frame) {
         if (!frame) {
-            Log::write("Screenshot: the frame could not be read for a capture");
+            Log::warn("Screenshot: the frame could not be read for a capture");
             return;
         }
         done(*frame);
@@ -84,7 +84,7 @@ void serveRequests(World& w, Backend& backend) {
     try {
         frame = backend.captureFrame(w);
     } catch (const std::exception& e) {
-        Log::write(std::string("Screenshot: the frame could not be read: ") + e.what());
+        Log::warn(std::string("Screenshot: the frame could not be read: ") + e.what());
     }
     const Image* picture = frame && !frame->empty() ? &*frame : nullptr;
     for (auto& r : requests) {

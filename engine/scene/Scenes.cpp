@@ -115,7 +115,7 @@ int World::buildScene(const std::string& name, const SceneSource& source) {
 bool World::loadScene(const std::string& name) {
     const SceneSource* found = scenes_.source(name);
     if (!found) {
-        Log::write("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        Log::error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
         return false;
     }
     const SceneSource source = *found;
@@ -129,7 +129,7 @@ bool World::loadScene(const std::string& name) {
         scenes_.active = id;
         return true;
     } catch (const std::exception& e) {
-        Log::write(e.what());
+        Log::error(e.what());
         return false;
     }
 }
@@ -149,13 +149,13 @@ void World::finishLoad(SceneSet::PendingLoad& p) {
     const SceneSource* source = scenes_.source(op.sceneName);
     if (!source) {
         op.error = "Scene '" + op.sceneName + "' couldn't be loaded because it has not been added to the build";
-        Log::write(op.error);
+        Log::error(op.error);
     } else {
         try {
             buildScene(op.sceneName, *source);
         } catch (const std::exception& e) {
             op.error = e.what();
-            Log::write(op.error);
+            Log::error(op.error);
         }
     }
     op.progress = 1;
@@ -167,7 +167,7 @@ bool World::mergeScenes(std::string_view source, std::string_view destination) {
     SceneInfo* src = scenes_.byName(source);
     SceneInfo* dst = scenes_.byName(destination);
     if (!src || !dst || !src->loaded || !dst->loaded || src == dst) {
-        Log::write("MergeScenes: cannot merge '" + std::string(source) + "' into '" + std::string(destination) + "'");
+        Log::error("MergeScenes: cannot merge '" + std::string(source) + "' into '" + std::string(destination) + "'");
         return false;
     }
     const int srcId = src->id, dstId = dst->id;

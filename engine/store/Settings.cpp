@@ -250,7 +250,7 @@ void Settings::load() {
         if (err == ENOENT) return;
         // Something is there that we could not open; keep it when we first write.
         keepOriginal_ = err != ENOTDIR;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
                    "); using defaults");
         return;
     }
@@ -279,14 +279,14 @@ void Settings::load() {
     ::close(fd);
     if (!problem.empty()) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
                    "); using defaults");
         return;
     }
     std::map<std::string, Value> parsed;
     if (const auto error = parseText(text, parsed)) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
+        Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
                    "); using defaults");
         return;
     }
@@ -361,7 +361,7 @@ bool Settings::write(bool quietRepeat) {
         auto fail = [&](const std::string& what) {
             std::string line = "Settings: could not save " + file_.string() + " (" + what +
                                "); values kept in memory";
-            if (!quietRepeat || line != lastFailure_) Log::write(line);
+            if (!quietRepeat || line != lastFailure_) Log::warn(line);
             lastFailure_ = std::move(line);
             return false;
         };
@@ -399,7 +399,7 @@ bool Settings::write(bool quietRepeat) {
                 return fail("no free name to keep the corrupt file aside");
             }
             if (::rename(file_.c_str(), aside->c_str()) == 0) {
-                Log::write("Settings: kept corrupt file " + file_.string() + " as " +
+                Log::warn("Settings: kept corrupt file " + file_.string() + " as " +
                            aside->string());
             } else if (errno != ENOENT) {
                 const int err = errno;
@@ -435,7 +435,7 @@ bool Settings::write(bool quietRepeat) {
     } catch (...) {
         // Only an allocation can throw here; the values stay in memory for the next try.
         try {
-            Log::write("Settings: could not save " + file_.string() + " (out of memory)");
+            Log::warn("Settings: could not save " + file_.string() + " (out of memory)");
         } catch (...) {
         }
         return false;

@@ -25,7 +25,8 @@ struct WindowOptions {
     std::string title = "Runestack";
     bool vsync = true;
     bool softwareRenderer = false;  // pixel tests compare against SDL's software renderer
-    std::string fontPath;           // empty: DejaVu Sans from /usr/share/fonts/truetype/dejavu
+    std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
+    engine::Image icon;             // the window's icon for the desktop; empty: SDL's own
 };
 
 class SdlBackend : public engine::Backend {
@@ -94,8 +95,9 @@ private:
 // loader's work counts), to a clock tick (10 ms on most systems); negative when unknown.
 double processAgeMilliseconds();
 
-// Gives the world's application services their desktop forms: links open with SDL's facility
-// (the desktop's own handler, never a shell).
+// Gives the world's application services their desktop forms: links open with the desktop's own
+// handler (DesktopLinks.h: a store app's link as the store's web page, never through a shell,
+// a failure reported and shown as a notice); a shared text goes to the clipboard.
 void installServices(engine::World& w);
 
 }  // namespace sdl

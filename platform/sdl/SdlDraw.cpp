@@ -172,7 +172,7 @@ const SceneDrawer::ImageTexture* SceneDrawer::entry(const std::shared_ptr<const 
         opaque = true;
         for (std::size_t i = 3; i < image->rgba.size() && opaque; i += 4) opaque = image->rgba[i] == 255;
     } else {
-        engine::Log::write("runestack: a " + std::to_string(image->width) + "x" + std::to_string(image->height) +
+        engine::Log::warn("runestack: a " + std::to_string(image->width) + "x" + std::to_string(image->height) +
                            " picture cannot be drawn (SDL: " + SDL_GetError() + ")");
     }
     // Kept even when empty, so the failure is logged once.
