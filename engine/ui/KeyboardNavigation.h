@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/render/UI.h"  // the field list loads and lists a Ref<RectTransform>
 #include "engine/scene/Fields.h"
 
 namespace engine {
 
 class Button;
-class RectTransform;
 
 class KeyboardNavigation : public Behaviour<KeyboardNavigation> {
 public:
