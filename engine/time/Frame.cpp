@@ -40,15 +40,15 @@ void World::frame(Backend& backend) {
     progressLoads();
     runServiceFrameHooks();
     // 2
-    while (frame_.takeFixedStep()) runPass("FixedUpdate", &Component::fixedUpdate);
+    while (frame_.takeFixedStep()) runPass("FixedUpdate", [](Component& c) { c.fixedUpdate(); });
     // 3, 4
     runStarts();
-    runPass("Update", &Component::update);
+    runPass("Update", [](Component& c) { c.update(); });
     // 5
     scheduler_.runScheduledCalls();
     scheduler_.runRoutines(false);
     // 6, 7
-    runPass("LateUpdate", &Component::lateUpdate);
+    runPass("LateUpdate", [](Component& c) { c.lateUpdate(); });
     removeDestroyed();
     // 8, 9
     backend.draw(*this);
@@ -84,10 +84,12 @@ void World::runStarts() {
                          });
 }
 
+// The hook is a lambda calling the virtual directly (not a member pointer): the compiler can
+// then skip the call for components that keep the empty default, which most do.
 template <class Hook>
 void World::runPass(const char* name, Hook hook) {
     objects_.eachInOrder([](const Component& c) { return c.started_ && c.enabledCalled_; },
-                         [&](Component& c) { dispatch(c, name, [&] { (c.*hook)(); }); });
+                         [&](Component& c) { dispatch(c, name, [&] { hook(c); }); });
 }
 
 }  // namespace engine
