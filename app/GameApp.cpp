@@ -9,9 +9,11 @@
 #include "app/SceneSources.h"
 #include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/AudioManagerDemo.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/UI.h"
 #include "engine/scene/Builtins.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/Registry.h"
@@ -49,6 +51,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     game::registerGameComponents();
     engine::ComponentRegistry::add<ShowcaseCell>();
     engine::ComponentRegistry::add<ShowcaseGrid>();
+    engine::ComponentRegistry::add<AudioManagerDemo>();
     registerGameAssets(world_.assets());
 
     const std::vector<const char*> scenes =
@@ -86,6 +89,23 @@ int GameApp::runAutoplay(headless::HeadlessBackend& backend, const Options& opti
     if (!mg || !ui) {
         std::fprintf(stderr, "runestack: the scenes have no block controller or page manager\n");
         return 1;
+    }
+    // On a first start the how-to-play comes first: the bot skips it with a tap, as a player would.
+    if (ui->currentPage == "Intro") {
+        engine::Object* skip = world_.find("Canvas/SafeArea/IntroPanel/SkipButton");
+        if (auto* rt = skip ? skip->getComponent<engine::RectTransform>() : nullptr) {
+            const engine::Rect r = rt->screenRect();
+            const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+            backend.mouseDown(p);
+            step();
+            backend.mouseUp(p);
+            step();
+            waitForPages();
+        }
+        if (ui->currentPage == "Intro") {
+            std::fprintf(stderr, "runestack: the how-to-play could not be skipped\n");
+            return 1;
+        }
     }
     auto* gm = game::ManagerGameSingleton::Instance();
     const long long limit = options.frames.value_or(10'000'000);

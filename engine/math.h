@@ -101,4 +101,7 @@ struct Rect {
     constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
+// From a to b by t, with t held to 0..1.
+inline float lerpf(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
 }  // namespace engine

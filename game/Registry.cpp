@@ -1,6 +1,7 @@
 #include "game/Registry.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/audio/AudioManager.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/audio/MuteIcon.h"
 #include "game/core/BlockManager.h"
@@ -18,6 +19,7 @@
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
+#include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
 #include "game/ui/ResolucionAjuste.h"
 #include "game/flow/ActiveGame.h"
@@ -31,6 +33,7 @@
 #include "game/flow/DesktopKeys.h"
 #include "game/ui/ContadorGuardado.h"
 #include "game/ui/ResultadoPartida.h"
+#include "game/toolbox/Carrusel.h"
 
 namespace game {
 
@@ -56,6 +59,7 @@ void registerGameComponents() {
     ComponentRegistry::add<ManagerContenido>();
     // Sound, music and counters
     ComponentRegistry::add<ManagerAudio>();
+    ComponentRegistry::add<AudioManager>();
     ComponentRegistry::add<MuteIcon>();
     ComponentRegistry::add<BaseContador>();
     // Safe area, catalogue and advertising
@@ -75,6 +79,9 @@ void registerGameComponents() {
     ComponentRegistry::add<DesktopKeys>();
     ComponentRegistry::add<ContadorGuardado>();
     ComponentRegistry::add<ResultadoPartida>();
+    // The how-to-play carousel
+    ComponentRegistry::add<Carrusel>();
+    ComponentRegistry::add<ManagerIntro>();
 }
 
 }  // namespace game

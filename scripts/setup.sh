@@ -12,14 +12,15 @@ tests=0
 [ "${1:-}" = "--tests" ] && tests=1
 
 # To build and play: compiler, build tools, libraries, the window and its font.
-play_packages=(build-essential cmake pkg-config nlohmann-json3-dev zlib1g-dev
+play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zlib1g-dev
                libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
-# To test and measure: test and benchmark libraries, a virtual display for window tests.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+# To test and measure: test and benchmark libraries, a virtual display for window tests, and
+# clang with its libFuzzer and sanitizer runtimes for the fuzz targets (scripts/fuzz.sh).
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
                # the install test checks the desktop entry, AppStream data, manual and package
                desktop-file-utils appstream lintian dpkg-dev file man-db
-               # the second compiler, clang-tidy and the format check
-               clang clang-tidy clang-format)
+               # clang-tidy and the format check (clang above is also the second test compiler)
+               clang-tidy clang-format)
 
 install_missing() {
     local what=$1

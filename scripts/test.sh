@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, checks the format (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every
-# test twice: in the sanitizer build (g++) and in the clang build. Window tests run under a
-# virtual X display with the dummy sound driver. Arguments go to both ctest runs.
+# Sets up, runs each fuzz target for 45 seconds (RS_FUZZ_SECONDS), checks the format
+# (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every test twice: in the
+# sanitizer build (g++) and in the clang build. Window tests run under a virtual X display
+# with the dummy sound driver. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -9,6 +10,11 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 [ -f tests/lsan.supp ] && export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# A short run of each fuzz target first, so that a regression in a reader shows (scripts/fuzz.sh
+# runs them longer); not when only some tests were asked for.
+if (($# == 0)); then
+    scripts/fuzz.sh "${RS_FUZZ_SECONDS:-45}"
+fi
 scripts/format.sh --check
 scripts/tidy.sh build-clang
 for build in build-asan build-clang; do

@@ -581,4 +581,134 @@ engine::Image appIcon(int size) {
     return img;
 }
 
+// ---------------------------------------------------------------------------------------------
+// How-to-play pictures.
+
+namespace {
+
+// Draws src over dst with its top left corner at (x, y).
+void blit(Image& dst, const Image& src, int x, int y) {
+    for (int sy = 0; sy < src.height; ++sy)
+        for (int sx = 0; sx < src.width; ++sx) {
+            const std::size_t i = (static_cast<std::size_t>(sy) * src.width + sx) * 4;
+            if (src.rgba[i + 3] == 0) continue;
+            dst.blend(x + sx, y + sy, Color::rgb8(src.rgba[i], src.rgba[i + 1], src.rgba[i + 2], src.rgba[i + 3]));
+        }
+}
+
+// An arrow from a to b (picture units), with a head at b.
+void arrow(Image& img, float u, Vec2 a, Vec2 b, float width, Color colour) {
+    const Vec2 d = b - a;
+    const float len = length(d);
+    if (len <= 0) return;
+    const Vec2 dir{d.x / len, d.y / len}, side{-dir.y, dir.x};
+    const float head = width * 3.2f;
+    const Vec2 neck = b - Vec2{dir.x * head, dir.y * head};
+    const std::vector<Vec2> tip{b, neck + Vec2{side.x * head * 0.8f, side.y * head * 0.8f},
+                                neck - Vec2{side.x * head * 0.8f, side.y * head * 0.8f}};
+    auto shape = [=](Vec2 p) { return std::min(sdSegment(p, a, neck, width * 0.5f), sdPolygon(p, tip)); };
+    fill(img, u, [=](Vec2 p) { return shape(p - Vec2{0, 0.008f}); }, flat(Color{0, 0, 0, 0.35f}), 3);
+    fill(img, u, shape, flat(colour));
+}
+
+}  // namespace
+
+engine::Image introPicture(int page, int size) {
+    size = std::max(size, 64);
+    constexpr int kCols = 5, kRows = 5;
+    Image img(size, size);
+    const float u = static_cast<float>(size);
+    const Color gold = Color::rgb8(255, 224, 102);
+    // The board's frame, then its cells.
+    fill(img, u, [](Vec2 p) { return sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f); }, flat(Color::rgb8(22, 26, 66, 235)));
+    fill(img, u, [](Vec2 p) { return std::fabs(sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f)) - 0.004f; },
+         flat(Color{0.7f, 0.75f, 1.0f, 0.35f}));
+    const float pitch = 0.9f / kCols;  // of the picture's side
+    const int cellPx = static_cast<int>(pitch * u);
+    const Image cell = boardCell(cellPx);
+    auto corner = [&](int row, int col) {
+        return std::pair<int, int>{static_cast<int>((0.05f + pitch * col) * u), static_cast<int>((0.05f + pitch * row) * u)};
+    };
+    auto centre = [&](int row, int col) { return Vec2{0.05f + pitch * (col + 0.5f), 0.05f + pitch * (row + 0.5f)}; };
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            auto [x, y] = corner(r, c);
+            blit(img, cell, x, y);
+        }
+    const int blockPx = static_cast<int>(cellPx * 0.9f);
+    auto block = [&](int row, int col, int value) {
+        auto [x, y] = corner(row, col);
+        blit(img, blockPicture(value, blockPx), x + (cellPx - blockPx) / 2, y + (cellPx - blockPx) / 2);
+    };
+    // A few resting blocks along the bottom, of mixed groups, on every page but the last.
+    if (page != 3) {
+        block(4, 0, 3);
+        block(4, 4, 13);
+        block(3, 4, 6);
+    }
+    const float w = 0.028f;
+    switch (page) {
+        case 0: {
+            block(1, 2, 9);
+            const Vec2 c = centre(1, 2);
+            arrow(img, u, c - Vec2{pitch * 0.62f, 0}, c - Vec2{pitch * 1.55f, 0}, w, gold);
+            arrow(img, u, c + Vec2{pitch * 0.62f, 0}, c + Vec2{pitch * 1.55f, 0}, w, gold);
+            // A tap beside the block: a ring and a dot, three cells down on the right.
+            const Vec2 t = centre(2, 3) + Vec2{pitch * 0.2f, pitch * 0.25f};
+            fill(img, u, [=](Vec2 p) { return std::fabs(sdCircle(p, t, pitch * 0.32f)) - 0.008f; },
+                 flat(withAlpha(Color::white(), 0.8f)));
+            fill(img, u, [=](Vec2 p) { return sdCircle(p, t, pitch * 0.12f); }, flat(Color::white()));
+            break;
+        }
+        case 1: {
+            block(0, 2, 9);
+            // Where it lands: an outline in the lowest free cell of its column.
+            const Vec2 land = centre(4, 2);
+            fill(img, u, [=](Vec2 p) { return std::fabs(sdBox(p, land, {pitch * 0.4f, pitch * 0.4f}, pitch * 0.1f)) - 0.006f; },
+                 flat(withAlpha(gold, 0.9f)));
+            arrow(img, u, centre(0, 2) + Vec2{0, pitch * 0.6f}, land - Vec2{0, pitch * 0.55f}, w * 1.2f, gold);
+            break;
+        }
+        case 2: {
+            // Three values of one colour group in a row (told apart by their pips), bursting.
+            const Image burst = matchEffect(cellPx);
+            for (int c = 1; c <= 3; ++c) {
+                block(4, c, (c - 1) * 8);
+                auto [x, y] = corner(4, c);
+                Image tinted = burst;
+                for (std::size_t i = 3; i < tinted.rgba.size(); i += 4)
+                    tinted.rgba[i] = static_cast<std::uint8_t>(tinted.rgba[i] * 0.55f);
+                blit(img, tinted, x, y);
+            }
+            const Vec2 a = centre(4, 1) - Vec2{pitch * 0.45f, pitch * 0.62f};
+            const Vec2 b = centre(4, 3) + Vec2{pitch * 0.45f, -pitch * 0.62f};
+            fill(img, u, [=](Vec2 p) { return sdSegment(p, a, b, 0.007f); }, flat(gold));
+            block(2, 2, 20);
+            break;
+        }
+        case 3: {
+            // A column stacked to the top: the top row is marked, and that is the end.
+            const int values[kRows] = {5, 12, 2, 17, 7};
+            for (int r = 0; r < kRows; ++r) block(r, 2, values[r]);
+            block(4, 1, 10);
+            block(4, 3, 21);
+            block(3, 3, 4);
+            const float top0 = 0.05f, top1 = 0.05f + pitch;
+            fill(img, u, [=](Vec2 p) { return sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f); },
+                 flat(Color{0.95f, 0.2f, 0.25f, 0.28f}));
+            fill(img, u, [=](Vec2 p) { return std::fabs(sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f)) - 0.006f; },
+                 flat(Color{1, 0.35f, 0.35f, 0.95f}));
+            const Vec2 x = centre(0, 4);
+            const float k = pitch * 0.28f;
+            fill(img, u, [=](Vec2 p) {
+                return std::min(sdSegment(p, x - Vec2{k, k}, x + Vec2{k, k}, 0.014f),
+                                sdSegment(p, x - Vec2{k, -k}, x + Vec2{k, -k}, 0.014f));
+            }, flat(Color{1, 0.35f, 0.35f, 1}));
+            break;
+        }
+        default: break;
+    }
+    return img;
+}
+
 }  // namespace runestack::assets

@@ -59,4 +59,10 @@ engine::Image icon(IconKind kind, int size = 96);
 // reads at that size.
 engine::Image appIcon(int size);
 
+// The pictures of the how-to-play pages, size x size: a small board that shows, page by page,
+// 0 moving the falling block (arrows and a tap beside it), 1 dropping it, 2 a run of three of one
+// colour group clearing, 3 a stack reaching the top row. Any other page is a plain board.
+inline constexpr int kIntroPages = 4;
+engine::Image introPicture(int page, int size = 512);
+
 }  // namespace runestack::assets

@@ -56,6 +56,11 @@ void registerGameAssets(engine::Assets& lib) {
         for (auto kind : art::kAllIconKinds) out.push_back(art::icon(kind, 96));
         return out;
     });
+    auto intro = later([] {
+        std::vector<engine::Image> out;
+        for (int page = 0; page < art::kIntroPages; ++page) out.push_back(art::introPicture(page, 512));
+        return out;
+    });
     auto effects = later([] {
         std::vector<engine::AudioClip> out;
         for (std::string_view id : art::kEffectIds) out.push_back(art::effect(id));
@@ -74,6 +79,9 @@ void registerGameAssets(engine::Assets& lib) {
     addSprite(lib, "panel", std::move(made[3]), 2.56f);
     for (std::size_t i = 0; i < art::kAllIconKinds.size(); ++i)
         addSprite(lib, "icon_" + std::string(art::iconName(art::kAllIconKinds[i])), std::move(made[4 + i]), 0.96f);
+    auto introImages = intro.get();
+    for (std::size_t i = 0; i < introImages.size(); ++i)
+        addSprite(lib, "intro_" + std::to_string(i), std::move(introImages[i]), 5.12f);
 
     auto clips = effects.get();
     for (std::size_t i = 0; i < art::kEffectIds.size(); ++i)

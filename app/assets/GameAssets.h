@@ -1,6 +1,7 @@
 #pragma once
 // Makes the game's pictures and sounds at start-up and files them under the names scenes use:
-// sprites "block_0".."block_25", "cell", "background", "match_effect", "panel", "icon_<name>";
+// sprites "block_0".."block_25", "cell", "background", "match_effect", "panel", "icon_<name>",
+// "intro_0".."intro_3";
 // sound clips by effect id ("ACIERTO", "FINAL", ...) and music id ("GAME", "MENU").
 #include "engine/scene/Assets.h"
 

@@ -1,9 +1,11 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -50,11 +52,26 @@ void AudioSource::playOneShot(Asset<AudioClip> c, float volumeScale) {
     if (id) oneShots_.push_back({id, volumeScale});
 }
 
-void AudioSource::playClipAtPoint(Asset<AudioClip> c, Vec3, float volume) {
-    // Sound is not placed in space: a clip at a point plays as a plain one-shot of no source.
+void AudioSource::playClipAtPoint(Asset<AudioClip> c, Vec3 position, float volume) {
     World* w = World::current();
     if (!c || !w) return;
-    w->audio().start(std::move(c), volume, false, Handle{}, AudioEventKind::AtPoint);
+    // Heard from the main camera, in its plane (a 2D game's camera stands back along z): a sound
+    // inside the view's half-width plays whole, panned by where it is across the view; beyond
+    // that it falls off with the distance.
+    Vec3 listener{};
+    float reach = 10;
+    if (const Camera* cam = Camera::main()) {
+        listener = cam->transform().position();
+        const float halfWidth = cam->orthographic ? cam->orthographicSize * cam->aspect()
+                                                  : std::abs(position.z - listener.z) *
+                                                        std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180) *
+                                                        cam->aspect();
+        if (halfWidth > 0) reach = halfWidth;
+    }
+    const float dx = position.x - listener.x, dy = position.y - listener.y;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const float attenuation = distance <= reach ? 1.0f : reach / distance;
+    w->audio().startAt(std::move(c), volume * attenuation, dx / reach, position);
 }
 
 void AudioSource::forgetEnded() {

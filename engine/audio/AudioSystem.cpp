@@ -31,6 +31,18 @@ AudioSystem::VoiceId AudioSystem::start(Asset<AudioClip> clip, float volume, boo
     return id;
 }
 
+AudioSystem::VoiceId AudioSystem::startAt(Asset<AudioClip> clip, float volume, float pan, Vec3 position) {
+    if (!clip) return 0;
+    volume = sanitizeVolume(volume);
+    pan = pan == pan ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    record(AudioEventKind::AtPoint, clip->name, volume, Handle{}, pan, position);
+    if (!playable(*clip)) return 0;
+    std::lock_guard lock(mutex_);
+    const VoiceId id = next_++;
+    voices_.push_back(Voice{id, std::move(clip), 0, volume, false, Handle{}, pan});
+    return id;
+}
+
 void AudioSystem::stop(VoiceId id) {
     if (id == 0) return;
     Voice stopped;
@@ -44,12 +56,14 @@ void AudioSystem::stop(VoiceId id) {
     record(AudioEventKind::Stop, stopped.clip->name, stopped.volume, stopped.source);
 }
 
-void AudioSystem::record(AudioEventKind kind, const std::string& clip, float volume, Handle source) {
-    AudioEvent e{kind, clip, volume, 0, 0, source};
+void AudioSystem::record(AudioEventKind kind, const std::string& clip, float volume, Handle source, float pan,
+                         Vec3 position) {
+    AudioEvent e{kind, clip, volume, 0, 0, source, pan, position};
     if (World* w = World::current()) {
         e.frame = w->clock().frameCount;
         e.unscaledTime = w->clock().unscaledTime;
     }
+    if (events_.size() >= kMaxEvents) events_.pop_front();
     events_.push_back(std::move(e));
 }
 
@@ -98,6 +112,9 @@ void AudioSystem::mix(float* out, int frames, int sampleRate) {
         const int ch = c.channels;
         const double step = static_cast<double>(c.sampleRate) / sampleRate;
         auto at = [&](int frame, int channel) { return c.samples[static_cast<std::size_t>(frame) * ch + channel]; };
+        // Balance: the centre keeps both sides whole; a side fades the other out.
+        const float gl = v.volume * (v.pan > 0 ? 1 - v.pan : 1.0f);
+        const float gr = v.volume * (v.pan < 0 ? 1 + v.pan : 1.0f);
         for (int i = 0; i < frames; ++i) {
             if (v.position >= n) {
                 if (!v.loop) break;
@@ -109,8 +126,8 @@ void AudioSystem::mix(float* out, int frames, int sampleRate) {
             const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n - 1);
             const float l = at(i0, 0) + (at(i1, 0) - at(i0, 0)) * frac;
             const float r = ch >= 2 ? at(i0, 1) + (at(i1, 1) - at(i0, 1)) * frac : l;
-            out[2 * i] += l * v.volume;
-            out[2 * i + 1] += r * v.volume;
+            out[2 * i] += l * gl;
+            out[2 * i + 1] += r * gr;
             v.position += step;
         }
         if (v.loop && v.position >= n) v.position = std::fmod(v.position, n);

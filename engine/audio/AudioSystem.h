@@ -1,7 +1,10 @@
 #pragma once
-// The world's mixer: voices started by audio sources and one-shots. It keeps a record of every
-// play for tests and mixes float stereo for a device (the desktop backend pulls from mix()).
+// The world's mixer: voices started by audio sources and one-shots. It keeps a record of the
+// latest plays for tests (bounded, so a long session does not grow) and mixes float stereo for a
+// device (the desktop backend pulls from mix()).
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@ struct AudioEvent {
     unsigned long long frame;
     double unscaledTime;
     Handle source;     // empty for one-shots at a point
+    float pan = 0;     // -1 left .. 1 right; one-shots at a point only
+    Vec3 position{};   // where a one-shot at a point was placed
 };
 
 class AudioSystem {
@@ -30,6 +35,8 @@ public:
     // Records the play and starts a voice; 0 (no voice, no event) without a clip, 0 (an event but
     // no voice) for a clip with nothing in it. Every call is on the main thread but mix().
     VoiceId start(Asset<AudioClip> clip, float volume, bool loop, Handle source, AudioEventKind kind);
+    // A one-shot placed in the scene: `volume` already attenuated, `pan` -1 (left) .. 1 (right).
+    VoiceId startAt(Asset<AudioClip> clip, float volume, float pan, Vec3 position);
     // Ends a voice that still plays, recording a Stop.
     void stop(VoiceId id);
     void setVolume(VoiceId id, float volume);
@@ -46,12 +53,15 @@ public:
     bool hasDevice() const { return hasDevice_; }
     void setHasDevice(bool d) { hasDevice_ = d; }
 
-    const std::vector<AudioEvent>& events() const { return events_; }
+    // The last kMaxEvents plays and stops, oldest first.
+    static constexpr std::size_t kMaxEvents = 4096;
+    const std::deque<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     std::size_t voiceCount() const;
 
 private:
-    void record(AudioEventKind kind, const std::string& clip, float volume, Handle source);
+    void record(AudioEventKind kind, const std::string& clip, float volume, Handle source, float pan = 0,
+                Vec3 position = {});
 
     struct Voice {
         VoiceId id;
@@ -60,10 +70,11 @@ private:
         float volume = 1;
         bool loop = false;
         Handle source;
+        float pan = 0;
     };
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    std::vector<AudioEvent> events_;
+    std::deque<AudioEvent> events_;
     VoiceId next_ = 1;
     bool hasDevice_ = false;
 };

@@ -37,6 +37,7 @@ struct Touch {
 struct InputState {
     std::vector<Touch> touches;
     Vec2 mousePosition;
+    Vec2 mouseScrollDelta;  // wheel steps this frame: y up is away from the user, x right
     std::array<bool, 3> mouseDown{}, mouseHeld{}, mouseUp{};
     std::array<bool, static_cast<int>(KeyCode::Count)> keyDown{}, keyHeld{}, keyUp{};
     bool touchSupported = false;
@@ -46,6 +47,7 @@ struct InputState {
     void beginFrame() {
         mouseDown.fill(false);
         mouseUp.fill(false);
+        mouseScrollDelta = {};
         keyDown.fill(false);
         keyUp.fill(false);
     }
@@ -81,6 +83,7 @@ inline bool getMouseButtonDown(int b) { return state().mouseDown[b]; }
 inline bool getMouseButton(int b) { return state().mouseHeld[b]; }
 inline bool getMouseButtonUp(int b) { return state().mouseUp[b]; }
 inline Vec2 mousePosition() { return state().mousePosition; }
+inline Vec2 mouseScrollDelta() { return state().mouseScrollDelta; }
 inline int touchCount() { return static_cast<int>(state().touches.size()); }
 inline const Touch& getTouch(int i) { return state().touches.at(i); }
 inline bool touchSupported() { return state().touchSupported; }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/store/TempFiles.h"
 
 namespace engine {
 namespace {
@@ -69,6 +70,8 @@ AppDirs resolveAppDirs(const std::optional<std::filesystem::path>& dataDirOverri
     }
     makeDir(dirs.data);
     makeDir(dirs.cache);
+    removeStaleTempFiles(dirs.data);
+    removeStaleTempFiles(dirs.cache);
     return dirs;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
-#include "engine/render/UI.h"  // the field list loads and lists a Ref<RectTransform>
+#include "engine/render/UI.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {

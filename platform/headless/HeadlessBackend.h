@@ -28,6 +28,8 @@ public:
     void mouseMove(engine::Vec2 p);
     void mouseDown(engine::Vec2 p, int button = 0);
     void mouseUp(engine::Vec2 p, int button = 0);
+    // Wheel steps for the coming frame (y up: away from the user).
+    void scroll(engine::Vec2 d) { queue([d](engine::InputState& s) { s.mouseScrollDelta = s.mouseScrollDelta + d; }); }
     void touchBegin(int finger, engine::Vec2 p);
     void touchMove(int finger, engine::Vec2 p);
     void touchEnd(int finger);

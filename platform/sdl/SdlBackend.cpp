@@ -20,6 +20,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/services/Application.h"
+#include "engine/services/LinkSchemes.h"
 #include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
@@ -52,19 +53,6 @@ void quitSubsystems(Uint32 flags) {
 void audioCallback(void* user, Uint8* stream, int len) {
     auto* audio = static_cast<engine::AudioSystem*>(user);
     audio->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
-}
-
-// A link must name its scheme (RFC 3986: a letter, then letters, digits, '+', '-', '.'), which
-// also keeps a link from reading as an option to the desktop's opener.
-bool hasScheme(const std::string& url) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 }  // namespace
@@ -591,8 +579,13 @@ double processAgeMilliseconds() {
 void installServices(engine::World& w) {
     w.application().urlOpener = [](const std::string& given) {
         const std::string url = desktopFormOfLink(given);
-        if (!hasScheme(url)) {
-            engine::Log::warn("runestack: not a link, not opened: " + url);
+        // Only the schemes of the game's own links, as given and in their desktop form.
+        if (!engine::linkAllowed(given) || !engine::linkAllowed(url)) {
+            std::string shown = given.substr(0, 200);
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            engine::Log::warn("runestack: not a link the game opens (https, http, mailto or a store's), not opened: " +
+                              shown);
             return false;
         }
         std::string why;

@@ -222,6 +222,13 @@ bool InputTranslator::handle(const SDL_Event& e, InputState& input, const Geomet
                 input.releaseMouse(b);
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.mouseScrollDelta.x += flip * static_cast<float>(e.wheel.x);
+            input.mouseScrollDelta.y += flip * static_cast<float>(e.wheel.y);
+            return true;
+        }
         case SDL_FINGERDOWN:
             input.touchSupported = true;
             fingerDown(e.tfinger, input, g);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/app/ProcessRunner.h"
+#include "tests/app/IntroSeen.h"
 
 using app::parseCommandLine;
 
@@ -85,7 +86,9 @@ TEST(Binary, RunsTheBaseSceneHeadlessForSixHundredFrames) {
     auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "600", "--data-dir", dataDir("frames")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "") << "only warnings and errors reach standard error by default";
-    auto v = testutil::runProcess({RS_BINARY, "--headless", "--frames=600", "--verbose", "--data-dir", dataDir("verbose")});
+    const std::string verbose = dataDir("verbose");
+    testutil::presetIntroSeen(verbose);  // the menu, past the first start's how-to-play
+    auto v = testutil::runProcess({RS_BINARY, "--headless", "--frames=600", "--verbose", "--data-dir", verbose});
     EXPECT_EQ(v.exitCode, 0) << v.err;
     EXPECT_NE(v.err.find("\nload EscenaGame\n"), std::string::npos) << "--verbose: every line, as it stands";
     EXPECT_NE(v.err.find("\nMAINMENU\n"), std::string::npos) << v.err.substr(0, 400);

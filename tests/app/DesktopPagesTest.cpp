@@ -22,6 +22,7 @@
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
 #include "game/ui/ManagerUI.h"
+#include "tests/app/IntroSeen.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
         o.screenWidth = width;
         o.screenHeight = height;
         backend.setScreen(width, height);
+        testutil::presetIntroSeen(dir);
         std::string error;
         ASSERT_TRUE(app->start(o, &error)) << error;
         frames(10);

@@ -6,11 +6,16 @@
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/store/Settings.h"
+#include "tests/app/IntroSeen.h"
 #include "engine/render/UI.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
+#include "game/toolbox/Carrusel.h"
+#include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
 
 namespace {
@@ -29,19 +34,28 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void launch() {
+    // The how-to-play shows on a first start only; most tests begin where a player who has
+    // seen it would.
+    void launch(bool introSeen = true) {
+        if (introSeen) testutil::presetIntroSeen(dir);
+        start();
+        ASSERT_EQ(ui()->currentPage, "Menu");
+    }
+    void start(int width = 540, int height = 960) {
         app.reset();
         app = std::make_unique<app::GameApp>();
         app::Options o;
         o.headless = true;
         o.seed = 11;
         o.dataDir = dir.string();
+        o.screenWidth = width;
+        o.screenHeight = height;
+        backend.setScreen(width, height);
         std::string error;
         ASSERT_TRUE(app->start(o, &error)) << error;
         frames(10);
         settle();
         ASSERT_NE(game::ManagerGame::main.get(), nullptr);
-        ASSERT_EQ(ui()->currentPage, "Menu");
     }
     void frames(int n) { backend.run(app->world(), n); }
     void settle() {
@@ -134,6 +148,110 @@ TEST_F(GameFlow, MenuGamePauseResumeGameOverNewGameMenuAndARestart) {
     tap("Canvas/SafeArea/MenuPanel/PlayButton");
     frames(240);
     EXPECT_FLOAT_EQ(mg()->cBaseContadorScore->contador, firstScore) << "the best counts up from 0 to the stored best";
+}
+
+TEST_F(GameFlow, TheFirstStartShowsTheHowToPlayOnItsFirstPageAndSkipLeadsToTheMenu) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro") << "no stored flag: the how-to-play comes before the menu";
+    engine::World& w = app->world();
+    auto* intro = w.find("UI")->getComponent<game::ManagerIntro>();
+    auto* carrusel = intro->carrusel.get();
+    ASSERT_NE(carrusel, nullptr);
+    EXPECT_EQ(carrusel->PageInView(), 0);
+    EXPECT_FALSE(intro->botonJugar->activeSelf()) << "Play on the last page only";
+    EXPECT_FLOAT_EQ(intro->puntos[0]->color.a, 1);
+    EXPECT_LT(intro->puntos[1]->color.a, 1);
+    EXPECT_FALSE(app->settings().hasKey(game::ManagerIntro::kClaveVista));
+
+    // Keys and the wheel page it, with the click of the carousel.
+    w.audio().clearEvents();
+    backend.pressKey(engine::KeyCode::RightArrow);
+    frames(1);
+    backend.releaseKey(engine::KeyCode::RightArrow);
+    backend.scroll({0, -1});
+    frames(30);
+    EXPECT_EQ(carrusel->PageInView(), 2);
+    EXPECT_FLOAT_EQ(intro->puntos[2]->color.a, 1);
+    int clicks = 0;
+    for (const auto& e : w.audio().events()) clicks += e.clip == "CLICK2";
+    EXPECT_EQ(clicks, 2);
+
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    EXPECT_EQ(state(), GameState::MAINMENU);
+    EXPECT_EQ(app->settings().getInt(game::ManagerIntro::kClaveVista), 1);
+
+    // A restart goes straight to the menu.
+    launch(false);
+}
+
+TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstPage) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    auto* intro = app->world().find("UI")->getComponent<game::ManagerIntro>();
+    game::Carrusel* carrusel = intro->carrusel.get();
+    // Swipes to the left, as a finger pages it, to the last page.
+    for (int i = 0; i < 3; ++i) {
+        backend.mouseDown({400, 500});
+        frames(1);
+        backend.mouseMove({330, 500});
+        frames(1);
+        backend.mouseUp({330, 500});
+        frames(30);
+    }
+    ASSERT_EQ(carrusel->PageInView(), 3);
+    ASSERT_TRUE(intro->botonJugar->activeSelf());
+    tap("Canvas/SafeArea/IntroPanel/PlayButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    EXPECT_EQ(app->settings().getInt(game::ManagerIntro::kClaveVista), 1);
+
+    tap("Canvas/SafeArea/MenuPanel/HelpButton");
+    EXPECT_EQ(ui()->currentPage, "Intro");
+    frames(30);
+    EXPECT_EQ(carrusel->PageInView(), 0) << "opened again on its first page";
+    EXPECT_FLOAT_EQ(carrusel->screenPosition, 0);
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    tap("Canvas/SafeArea/MenuPanel/PlayButton");
+    EXPECT_EQ(state(), GameState::PLAYING);
+}
+
+// At every window shape the page in view, the dots and both buttons are inside the window and
+// apart from each other.
+TEST_F(GameFlow, TheHowToPlayLaysOutAtEveryWindowShape) {
+    struct Shape {
+        int w, h;
+    };
+    auto inside = [](engine::Rect r, int w, int h) {
+        return r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h;
+    };
+    auto apart = [](engine::Rect a, engine::Rect b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    for (Shape s : {Shape{540, 960}, Shape{1280, 720}, Shape{1600, 600}, Shape{400, 1000}, Shape{800, 800}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        std::filesystem::remove_all(dir);
+        start(s.w, s.h);
+        ASSERT_EQ(ui()->currentPage, "Intro");
+        auto* intro = app->world().find("UI")->getComponent<game::ManagerIntro>();
+        game::Carrusel* c = intro->carrusel.get();
+        for (int i = 0; i < 3; ++i) c->Step(+1);
+        frames(90);
+        ASSERT_EQ(c->PageInView(), 3);
+        auto rect = [&](engine::Object* o) { return o->getComponent<engine::RectTransform>()->screenRect(); };
+        const engine::Rect page = c->introImages[3]->screenRect();
+        const engine::Rect skip = rect(app->world().find("Canvas/SafeArea/IntroPanel/SkipButton"));
+        const engine::Rect play = rect(intro->botonJugar.get());
+        const engine::Rect dots = rect(app->world().find("Canvas/SafeArea/IntroPanel/Dots"));
+        for (engine::Rect r : {page, skip, play, dots}) EXPECT_TRUE(inside(r, s.w, s.h));
+        EXPECT_TRUE(apart(page, skip));
+        EXPECT_TRUE(apart(page, play));
+        EXPECT_TRUE(apart(page, dots));
+        EXPECT_TRUE(apart(skip, play));
+        EXPECT_TRUE(apart(dots, skip));
+        EXPECT_TRUE(apart(dots, play));
+        EXPECT_GT(page.height, s.h * 0.35f) << "the page in view is not shrunk to a thumbnail";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/render/Image.h"
 #include "tests/app/ProcessRunner.h"
+#include "tests/app/IntroSeen.h"
 
 namespace {
 
@@ -41,9 +42,11 @@ class WindowGame : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        // Kept after the run for a person to look at.
+        // Kept after the run for a person to look at. The process id keeps two test runs on one
+        // machine out of each other's files.
         dir = fs::temp_directory_path() /
-              ("runestack-window-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("runestack-window-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -127,6 +130,7 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     const fs::path script = dir / "script.txt";
     std::ofstream(script) << s.str();
     const std::string data = (dir / "data").string();
+    testutil::presetIntroSeen(data);  // past the first start's how-to-play
 
     auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--screen", "540x960", "--seed", "3",
                                    "--data-dir", data, "--input-script", script.string()});
@@ -209,6 +213,7 @@ TEST_F(WindowGame, MenuFitsPortraitLandscapeAndWideWindowsClearOfTheBanner) {
         const fs::path script = dir / ("shape-" + name + ".txt");
         // The test ads load within about 1.3 s; the pointer is parked in a corner first.
         std::ofstream(script) << "2 click 1 1\n150 screenshot " << shot.string() << "\n151 quit\n";
+        testutil::presetIntroSeen(dir / ("data-" + name));
         auto r = testutil::runProcess({xvfbRun.string(), "-a", "-s", "-screen 0 2600x2000x24", RS_BINARY, "--test-ads",
                                        "--software-renderer", "--screen", name, "--data-dir",
                                        (dir / ("data-" + name)).string(), "--input-script", script.string()});

@@ -31,4 +31,10 @@ TEST(Quat, EulerAnglesComeBackFromATransform) {
     }
 }
 
+TEST(Lerpf, BlendsAndHoldsTToTheRange) {
+    EXPECT_FLOAT_EQ(engine::lerpf(2, 4, 0.25f), 2.5f);
+    EXPECT_FLOAT_EQ(engine::lerpf(2, 4, -1), 2);
+    EXPECT_FLOAT_EQ(engine::lerpf(4, 2, 3), 2);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 
 using namespace engine;
@@ -197,3 +198,64 @@ TEST(AudioSource, ClipAtPointIsAOneShotOfNoSource) {
     for (int i = 0; i < 30; ++i) w.step(kFrame);
     EXPECT_EQ(w.audio().voiceCount(), 0u);
 }
+
+TEST(AudioSystem, TheRecordOfPlaysKeepsOnlyTheLatestSoALongSessionDoesNotGrow) {
+    World w;
+    const auto clip = halfSecond("tick");
+    const std::size_t plays = AudioSystem::kMaxEvents * 3;
+    for (std::size_t i = 0; i < plays; ++i) {
+        AudioSource::playClipAtPoint(clip, {0, 0, 0}, static_cast<float>(i) / static_cast<float>(plays));
+        if (i % 64 == 0) w.step(kFrame);  // lets the voices end
+    }
+    ASSERT_EQ(w.audio().events().size(), AudioSystem::kMaxEvents);
+    EXPECT_FLOAT_EQ(w.audio().events().back().volume, static_cast<float>(plays - 1) / static_cast<float>(plays));
+    EXPECT_FLOAT_EQ(w.audio().events().front().volume,
+                    static_cast<float>(plays - AudioSystem::kMaxEvents) / static_cast<float>(plays));
+}
+
+namespace {
+
+TEST(AudioSource, ClipAtPointIsPannedAcrossTheViewAndFallsOffBeyondIt) {
+    World w;
+    w.screen().width = 540;
+    w.screen().height = 960;
+    Object* cam = w.createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {2, 0, -10};
+    auto* camera = cam->addComponent<Camera>();
+    camera->orthographicSize = 8;  // half-width 8 * 540 / 960 = 4.5
+    w.step(kFrame);
+
+    AudioSource::playClipAtPoint(halfSecond("mid"), {2, 3, 0}, 0.8f);     // straight ahead
+    AudioSource::playClipAtPoint(halfSecond("right"), {4.25f, 0, 0}, 0.8f);  // half-way to the right edge
+    AudioSource::playClipAtPoint(halfSecond("far"), {-16, 0, 0}, 0.8f);    // four half-widths to the left
+    const auto& ev = w.audio().events();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_FLOAT_EQ(ev[0].pan, 0);
+    EXPECT_FLOAT_EQ(ev[0].volume, 0.8f) << "within the view: whole";
+    EXPECT_FLOAT_EQ(ev[1].pan, 0.5f);
+    EXPECT_FLOAT_EQ(ev[1].volume, 0.8f);
+    EXPECT_FLOAT_EQ(ev[2].pan, -1);
+    EXPECT_FLOAT_EQ(ev[2].volume, 0.8f * 4.5f / 18);
+    EXPECT_FLOAT_EQ(ev[2].position.x, -16);
+
+    // The mix: the centre is whole on both sides, the right one fades the left side by half,
+    // the far left one is silent on the right.
+    AudioSystem mixer;
+    mixer.startAt(halfSecond("c", 0.5f), 1, 0, {});
+    auto centre = mixFrames(mixer, 4, 44100);
+    EXPECT_FLOAT_EQ(centre[0], 0.5f);
+    EXPECT_FLOAT_EQ(centre[1], 0.5f);
+    AudioSystem right;
+    right.startAt(halfSecond("r", 0.5f), 1, 0.5f, {});
+    auto r = mixFrames(right, 4, 44100);
+    EXPECT_FLOAT_EQ(r[0], 0.25f);
+    EXPECT_FLOAT_EQ(r[1], 0.5f);
+    AudioSystem left;
+    left.startAt(halfSecond("l", 0.5f), 1, -1, {});
+    auto l = mixFrames(left, 4, 44100);
+    EXPECT_FLOAT_EQ(l[0], 0.5f);
+    EXPECT_FLOAT_EQ(l[1], 0);
+}
+
+}  // namespace

@@ -67,6 +67,25 @@ TEST(SdlInput, MouseCoordinatesScaleToDrawablePixelsFromTheBottom) {
     EXPECT_EQ(in.mousePosition, (Vec2{200, 1}));
 }
 
+TEST(SdlInput, WheelStepsAddUpWithinAFrameAndFlippedWheelsReadTheSameWay) {
+    const sdl::Geometry g{540, 960, 540, 960};
+    sdl::InputTranslator t;
+    InputState in;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    t.beginFrame(in, 1 / 60.0);
+    EXPECT_TRUE(t.handle(e, in, g));
+    t.handle(e, in, g);
+    e.wheel.y = 0;
+    e.wheel.x = 1;
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    t.handle(e, in, g);
+    EXPECT_EQ(in.mouseScrollDelta, (Vec2{-1, -2}));
+    t.beginFrame(in, 1 / 60.0);
+    EXPECT_EQ(in.mouseScrollDelta, (Vec2{0, 0})) << "one frame's steps only";
+}
+
 TEST(SdlInput, ATapWithinOneFrameStillBeginsBeforeItEnds) {
     const sdl::Geometry g{100, 200, 100, 200};
     sdl::InputTranslator t;

@@ -1,0 +1,137 @@
+#include "game/ui/ManagerIntro.h"
+
+#include <algorithm>
+
+#include "engine/Error.h"
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
+#include "engine/store/Settings.h"
+#include "game/ui/ManagerUI.h"
+
+namespace game {
+
+ManagerUI* ManagerIntro::ui() const {
+    if (auto* here = gameObject().getComponent<ManagerUI>()) return here;
+    return ManagerUI::main.get();
+}
+
+bool ManagerIntro::Vista() const {
+    const engine::Settings* s = world().settings();
+    return s && s->getInt(kClaveVista, 0) == 1;
+}
+
+void ManagerIntro::awake() {
+    if (Vista()) return;
+    ManagerUI* pages = ui();
+    if (!pages) throw engine::ConfigError("ManagerIntro: no ManagerUI to show the intro with");
+    pages->defaultPage = paginaIntro;
+}
+
+void ManagerIntro::Abrir() {
+    if (Carrusel* c = carrusel.get(); c && c->started()) {
+        // Back to the first page: the counter as the scene starts it, and the first frame again.
+        c->pageCount = contadorInicial;
+        c->side.clear();
+        c->screenPosition = c->lastScreenPosition = c->lerpPage = c->lerpTimer = 0;
+        c->dragAmount = 0;
+        c->canSwipe = false;
+        c->start();
+    }
+    if (ManagerUI* pages = ui()) pages->ShowPage(paginaIntro);
+}
+
+void ManagerIntro::Cerrar() {
+    if (engine::Settings* s = world().settings()) {
+        s->setInt(kClaveVista, 1);
+        s->save();
+    }
+    if (ManagerUI* pages = ui()) pages->ShowPage(paginaMenu);
+}
+
+void ManagerIntro::update() {
+    ManagerUI* pages = ui();
+    Carrusel* c = carrusel.get();
+    if (!pages || !c || pages->currentPage != paginaIntro) return;
+    fit(*c);
+    if (!c->startWelcomeScreen) return;
+
+    using engine::KeyCode;
+    const engine::Vec2 wheel = engine::Input::mouseScrollDelta();
+    if (engine::Input::getKeyDown(KeyCode::RightArrow) || wheel.y < 0 || wheel.x > 0)
+        c->Step(+1);
+    else if (engine::Input::getKeyDown(KeyCode::LeftArrow) || wheel.y > 0 || wheel.x < 0)
+        c->Step(-1);
+    showProgress(*c);
+}
+
+namespace {
+
+// An object's UI rectangle in its canvas's reference pixels (width, height).
+engine::Vec2 referenceSize(const engine::RectTransform& rt) {
+    const engine::Canvas* canvas = rt.canvas();
+    const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+    const engine::Rect r = rt.screenRect();
+    return {r.width / scale, r.height / scale};
+}
+
+}  // namespace
+
+void ManagerIntro::arrange() {
+    engine::RectTransform* stage = escenario.get();
+    engine::RectTransform* dots = filaPuntos.get();
+    engine::RectTransform* skip = botonSaltar.get();
+    engine::Object* playObject = botonJugar.get();
+    engine::RectTransform* play = playObject ? playObject->getComponent<engine::RectTransform>() : nullptr;
+    const engine::Object* panel = stage ? stage->gameObject().transform().parentObject() : nullptr;
+    const engine::RectTransform* room = panel ? panel->getComponent<engine::RectTransform>() : nullptr;
+    if (!stage || !dots || !skip || !play || !room) return;
+    if (!tallKept_) {
+        tall_ = {stage->anchoredPosition, stage->sizeDelta, dots->anchoredPosition, skip->anchoredPosition,
+                 play->anchoredPosition};
+        tallKept_ = true;
+    }
+    const engine::Vec2 size = referenceSize(*room);
+    if (size.x <= size.y) {
+        stage->anchoredPosition = tall_.stagePosition;
+        stage->sizeDelta = tall_.stageSize;
+        dots->anchoredPosition = tall_.dots;
+        skip->anchoredPosition = tall_.skip;
+        play->anchoredPosition = tall_.play;
+        return;
+    }
+    // The title band stays as the scene has it; the bottom band shrinks to the buttons' height.
+    const float top = tall_.stageSize.y * -0.5f - tall_.stagePosition.y;
+    const float bottom = bandaAncha + 0.5f * skip->sizeDelta.y + 20;
+    stage->sizeDelta = {tall_.stageSize.x, -(top + bottom)};
+    stage->anchoredPosition = {tall_.stagePosition.x, (bottom - top) / 2};
+    dots->anchoredPosition = {0, bandaAncha};
+    const float side = std::max(0.0f, size.x / 2 - margenAncho);
+    skip->anchoredPosition = {-side, bandaAncha};
+    play->anchoredPosition = {side, bandaAncha};
+}
+
+void ManagerIntro::fit(const Carrusel& c) {
+    arrange();
+    const engine::RectTransform* stage = escenario.get();
+    engine::Object* row = fila.get();
+    const engine::Object* window = c.cartoonWindow.get();
+    const engine::RectTransform* page = window ? window->getComponent<engine::RectTransform>() : nullptr;
+    if (!stage || !row || !page) return;
+    const engine::Vec2 room = referenceSize(*stage);
+    const engine::Vec2 need = referenceSize(*page) * 1.2f;
+    if (!(need.x > 0) || !(need.y > 0)) return;
+    const float k = std::clamp(std::min(room.x / need.x, room.y / need.y), 0.1f, 1.0f);
+    row->transform().localScale = {k, k, 1};
+}
+
+void ManagerIntro::showProgress(const Carrusel& c) {
+    const int inView = c.PageInView();
+    for (std::size_t i = 0; i < puntos.size(); ++i)
+        if (engine::UIImage* dot = puntos[i].get()) dot->color.a = static_cast<int>(i) == inView ? 1.0f : 0.35f;
+    if (engine::Object* play = botonJugar.get()) {
+        const bool last = inView >= c.PageNumber() - 1;
+        if (play->activeSelf() != last) play->setActive(last);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#pragma once
+// The how-to-play: a carousel of pages shown on the first start instead of the menu, and again
+// from the menu's "?" button. Skipping it or playing from its last page stores "IntroVista",
+// so a later start goes straight to the menu. On the desktop the arrow keys and the mouse wheel
+// page it too, and Return presses Play on the last page (the page's main button).
+//
+// It lives on the page manager's object: it picks the first page there before that manager
+// shows one on its first frame.
+#include <string>
+#include <vector>
+
+#include "engine/render/UI.h"
+#include "engine/scene/Fields.h"
+#include "game/toolbox/Carrusel.h"
+
+namespace game {
+
+class ManagerUI;
+
+class ManagerIntro : public engine::Behaviour<ManagerIntro> {
+public:
+    static constexpr const char* kTypeName = "ManagerIntro";
+    static constexpr const char* kClaveVista = "IntroVista";  // stored int: 1 once it was seen
+
+    engine::Ref<Carrusel> carrusel;
+    engine::Ref<engine::Object> botonJugar;            // shown on the last page only
+    std::vector<engine::Ref<engine::UIImage>> puntos;  // one dot per page
+    // The room the pages have (between the title and the buttons), and the row of pages that
+    // is scaled down to fit it when the window is short: the page in view is shown at 1.2.
+    engine::Ref<engine::RectTransform> escenario;
+    engine::Ref<engine::Object> fila;
+    // Under the pages as the scene places them for a tall window. In a wide one the dots and the
+    // buttons share one band at `bandaAncha` from the bottom, the buttons `margenAncho` from the
+    // sides, and the pages get the height above it.
+    engine::Ref<engine::RectTransform> filaPuntos;
+    engine::Ref<engine::RectTransform> botonSaltar;
+    float bandaAncha = 150;
+    float margenAncho = 260;
+    std::string paginaIntro = "Intro";
+    std::string paginaMenu = "Menu";
+    int contadorInicial = -1;  // the carousel's counter when it is opened again: the first page
+
+    template <class V>
+    static void fields(V& v) {
+        v("carrusel", &ManagerIntro::carrusel);
+        v("botonJugar", &ManagerIntro::botonJugar);
+        v("puntos", &ManagerIntro::puntos);
+        v("escenario", &ManagerIntro::escenario);
+        v("fila", &ManagerIntro::fila);
+        v("filaPuntos", &ManagerIntro::filaPuntos);
+        v("botonSaltar", &ManagerIntro::botonSaltar);
+        v("bandaAncha", &ManagerIntro::bandaAncha);
+        v("margenAncho", &ManagerIntro::margenAncho);
+        v("paginaIntro", &ManagerIntro::paginaIntro);
+        v("paginaMenu", &ManagerIntro::paginaMenu);
+        v("contadorInicial", &ManagerIntro::contadorInicial);
+    }
+
+    template <class V>
+    void operations(V& v) {
+        v("Abrir", &ManagerIntro::Abrir);
+        v("Cerrar", &ManagerIntro::Cerrar);
+    }
+
+    void awake() override;
+    void update() override;
+
+    // Whether the stored settings say the how-to-play was seen.
+    bool Vista() const;
+    // Opens it again on its first page (the menu's "?").
+    void Abrir();
+    // Skip, or Play on the last page: remembers it was seen and goes to the menu.
+    void Cerrar();
+
+private:
+    ManagerUI* ui() const;
+    void showProgress(const Carrusel& c);
+    void fit(const Carrusel& c);
+    void arrange();
+
+    // The scene's (tall) placement of the stage, the dots and the two buttons, kept the first
+    // time the layout is changed.
+    struct Placement {
+        engine::Vec2 stagePosition, stageSize, dots, skip, play;
+    };
+    bool tallKept_ = false;
+    Placement tall_;
+};
+
+}  // namespace game
