@@ -57,6 +57,7 @@ struct Quat {
         return Quat{cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
                     cy * cx * cz + sy * sx * sz};
     }
+    // A turn of `deg` degrees about `axis` (any length; none for a zero axis).
     static Quat axisAngle(Vec3 axis, float deg) {
         const float m = axis.magnitude();
         if (m == 0) return {};
@@ -75,8 +76,6 @@ struct Quat {
                 v.z + w * t.z + (u.x * t.y - u.y * t.x)};
     }
     Quat inverse() const { return {-x, -y, -z, w}; }
-    // Rotation about z in degrees, for 2D drawing.
-    float zAngle() const { return std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRad2Deg; }
 };
 
 struct Color {
@@ -102,6 +101,7 @@ struct Rect {
     constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
+// From a to b by t, with t held to 0..1.
 inline float lerpf(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 # line what each step does.
 #   scripts/setup.sh            what playing needs, and the game in build/
 #   scripts/setup.sh --tests    also the test and benchmark packages, the benchmarks in build/
-#                               and the test build with sanitizers in build-asan/
+#                               and the test builds, warnings as errors: sanitizers (g++) in
+#                               build-asan/, and a plain clang build in build-clang/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,9 @@ play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zl
 # clang with its libFuzzer and sanitizer runtimes for the fuzz targets (scripts/fuzz.sh).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
                # the install test checks the desktop entry, AppStream data, manual and package
-               desktop-file-utils appstream lintian dpkg-dev file man-db)
+               desktop-file-utils appstream lintian dpkg-dev file man-db
+               # clang-tidy and the format check (clang above is also the second test compiler)
+               clang-tidy clang-format)
 
 install_missing() {
     local what=$1
@@ -66,7 +69,10 @@ quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH
 quietly cmake --build build -j"$jobs"
 if ((tests)); then
     echo "setup: building the tests with sanitizers in build-asan/"
-    quietly cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
+    quietly cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON -DRS_WERROR=ON
     quietly cmake --build build-asan -j"$jobs"
+    echo "setup: building the tests with clang in build-clang/"
+    quietly cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DRS_TESTS=ON -DRS_WERROR=ON
+    quietly cmake --build build-clang -j"$jobs"
 fi
 echo "setup: done"

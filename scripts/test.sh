@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds with address and undefined-behaviour sanitizers and runs every test.
-# Window tests run under a virtual X display with the dummy sound driver. Each fuzz target runs
-# for 45 seconds (RS_FUZZ_SECONDS) before the tests.
+# Sets up, runs each fuzz target for 45 seconds (RS_FUZZ_SECONDS), checks the format
+# (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every test twice: in the
+# sanitizer build (g++) and in the clang build. Window tests run under a virtual X display
+# with the dummy sound driver. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -14,5 +15,10 @@ export UBSAN_OPTIONS=print_stacktrace=1
 if (($# == 0)); then
     scripts/fuzz.sh "${RS_FUZZ_SECONDS:-45}"
 fi
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
+scripts/format.sh --check
+scripts/tidy.sh build-clang
+for build in build-asan build-clang; do
+    echo "test: $build"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+        ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+done

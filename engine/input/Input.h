@@ -79,7 +79,6 @@ namespace Input {
 const InputState& state();
 inline bool getKeyDown(KeyCode k) { return state().keyDown[InputState::idx(k)]; }
 inline bool getKey(KeyCode k) { return state().keyHeld[InputState::idx(k)]; }
-inline bool getKeyUp(KeyCode k) { return state().keyUp[InputState::idx(k)]; }
 inline bool getMouseButtonDown(int b) { return state().mouseDown[b]; }
 inline bool getMouseButton(int b) { return state().mouseHeld[b]; }
 inline bool getMouseButtonUp(int b) { return state().mouseUp[b]; }

@@ -43,7 +43,7 @@ void queue(std::function<void(const Image*)> request) {
 
 }  // namespace
 
-void capture(std::string fileName) {
+void capture(const std::string& fileName) {
     const std::filesystem::path name(fileName);
     if (!plainName(name)) {
         Log::warn("Screenshot \"" + fileName + "\" not saved: not a plain file name in the data directory");

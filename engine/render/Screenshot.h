@@ -18,7 +18,7 @@ namespace Screenshot {
 // dataDirectory), replacing a file of that name. A name that is not a plain relative file name
 // (absolute, or climbing out with ".."), a world without a data directory, an unreadable frame
 // or a failed write logs one line naming the file and the reason; nothing else changes.
-void capture(std::string fileName);
+void capture(const std::string& fileName);
 
 // Hands the frame to `done` at the end of the frame: the whole screen, its size in pixels,
 // opaque (every alpha 255: the picture is RGB). Not called when the frame cannot be read,

@@ -93,6 +93,7 @@ public:
 
 private:
     friend class World;
+    friend class Scheduler;
     friend class Object;
     Object* object_ = nullptr;
     Handle handle_;

@@ -134,4 +134,26 @@ private:
     bool destroyPending_ = false;
 };
 
+// What a tree walk does after visiting an object.
+enum class TreeWalk { Into, Skip, Stop };  // into its children, past them, or end the walk
+
+// Visits `root` and its descendants, each object before its children (the last child first).
+// `f(Object&)` returns nothing (always into the children) or a TreeWalk.
+template <class F>
+void walkTree(Object& root, F&& f) {
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        if constexpr (std::is_void_v<decltype(f(*x))>) {
+            f(*x);
+        } else {
+            const TreeWalk next = f(*x);
+            if (next == TreeWalk::Stop) return;
+            if (next == TreeWalk::Skip) continue;
+        }
+        for (Object* ch : x->transform().childObjects()) stack.push_back(ch);
+    }
+}
+
 }  // namespace engine

@@ -151,7 +151,7 @@ bool callOperation(Component& c, std::string_view name, const OperationArg& arg)
 
 void runCalls(const std::vector<OperationCall>& calls, std::string_view owner) {
     // A copy: an operation may change the list it was called from.
-    const std::vector<OperationCall> list = calls;
+    const std::vector<OperationCall> list = calls;  // NOLINT(performance-unnecessary-copy-initialization)
     for (const OperationCall& call : list) {
         const std::string what = call.component + "." + call.operation;
         Object* target = call.target.get();

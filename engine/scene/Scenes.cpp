@@ -8,55 +8,86 @@
 
 namespace engine {
 
-int World::createScene(std::string name) {
+// ---- the scene set ---------------------------------------------------------------------------
+
+int SceneSet::create(std::string name) {
     int id = 0;
     for (const auto& s : scenes_) id = std::max(id, s.id + 1);
     scenes_.push_back(SceneInfo{id, std::move(name), true, {}, {}});
     return id;
 }
 
-SceneInfo* World::scene(std::string_view name) {
+SceneInfo* SceneSet::byName(std::string_view name) {
     for (auto& s : scenes_)
         if (s.name == name) return &s;
     return nullptr;
 }
 
-SceneInfo* World::sceneById(int id) {
+SceneInfo* SceneSet::byId(int id) {
     for (auto& s : scenes_)
         if (s.id == id) return &s;
     return nullptr;
 }
 
-void World::addSceneSource(std::string name, SceneSource source) { sceneSources_[std::move(name)] = std::move(source); }
+const SceneInfo* SceneSet::byId(int id) const { return const_cast<SceneSet*>(this)->byId(id); }
 
-void World::addSceneFile(std::string name, std::string path) {
-    addSceneSource(std::move(name), [path](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
-}
+void SceneSet::erase(int id) { std::erase_if(scenes_, [id](auto& x) { return x.id == id; }); }
 
-bool World::hasSceneSource(std::string_view name) const { return sceneSources_.find(name) != sceneSources_.end(); }
-
-bool World::isSceneLoaded(std::string_view name) const {
+bool SceneSet::isLoaded(std::string_view name) const {
     return std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.loaded && s.name == name; });
 }
 
+const SceneSource* SceneSet::source(std::string_view name) const {
+    auto it = sources_.find(name);
+    return it == sources_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<AsyncOperation> SceneSet::queueLoad(const std::string& name, unsigned long long frame) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = name;
+    loads_.push_back(PendingLoad{op, frame});
+    return op;
+}
+
+std::vector<SceneSet::PendingLoad> SceneSet::takeDueLoads(unsigned long long frame) {
+    std::vector<PendingLoad> due, later;
+    for (auto& p : loads_) (p.startFrame >= frame ? later : due).push_back(std::move(p));
+    loads_ = std::move(later);
+    return due;
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+SceneInfo* World::scene(std::string_view name) { return scenes_.byName(name); }
+SceneInfo* World::sceneById(int id) { return scenes_.byId(id); }
+void World::addSceneSource(std::string name, SceneSource source) { scenes_.addSource(std::move(name), std::move(source)); }
+
+void World::addSceneFile(std::string name, std::string path) {
+    addSceneSource(std::move(name), [path = std::move(path)](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
+}
+
+bool World::hasSceneSource(std::string_view name) const { return scenes_.source(name) != nullptr; }
+
+bool World::isSceneLoaded(std::string_view name) const { return scenes_.isLoaded(name); }
+
 int World::buildScene(const std::string& name, const SceneSource& source) {
-    const int id = createScene(name);
+    const int id = scenes_.create(name);
     sceneById(id)->loaded = false;  // objects stay inert until the whole scene is in place
-    const int previousActive = activeScene_;
-    activeScene_ = id;
+    const int previousActive = scenes_.active;
+    scenes_.active = id;
     try {
         source(*this, id);
     } catch (...) {
-        activeScene_ = previousActive;
+        scenes_.active = previousActive;
         SceneInfo* s = sceneById(id);
         auto roots = s->roots;
         auto templates = s->templates;
         for (Object* o : roots) destroyNow(o);
         for (Object* o : templates) destroyNow(o);
-        std::erase_if(scenes_, [id](auto& x) { return x.id == id; });
+        scenes_.erase(id);
         throw;
     }
-    activeScene_ = previousActive;
+    scenes_.active = previousActive;
     SceneInfo* s = sceneById(id);
     s->loaded = true;
     // One tree at a time would let a root's enable run before a later root's awake; a fake
@@ -66,14 +97,10 @@ int World::buildScene(const std::string& name, const SceneSource& source) {
     std::vector<Ref<Object>> roots(s->roots.begin(), s->roots.end());
     for (Object* r : s->roots) {
         // Mark the trees active without callbacks, then run the callbacks for the lot.
-        std::vector<Object*> stack{r};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            Object* p = x->transform_.parent_;
-            x->activeInHierarchy_ = x->activeSelf_ && (!p || p->activeInHierarchy_);
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
+        walkTree(*r, [](Object& x) {
+            Object* p = x.transform_.parent_;
+            x.activeInHierarchy_ = x.activeSelf_ && (!p || p->activeInHierarchy_);
+        });
     }
     std::vector<Ref<Component>> live;
     for (Component* c : all)
@@ -86,20 +113,20 @@ int World::buildScene(const std::string& name, const SceneSource& source) {
 }
 
 bool World::loadScene(const std::string& name) {
-    auto it = sceneSources_.find(name);
-    if (it == sceneSources_.end()) {
+    const SceneSource* found = scenes_.source(name);
+    if (!found) {
         Log::error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
         return false;
     }
-    const SceneSource source = it->second;
+    const SceneSource source = *found;
     try {
         // Build first: a refused scene leaves the running ones untouched.
         const int id = buildScene(name, source);
         std::vector<std::string> others;
-        for (auto& s : scenes_)
-            if (s.id != id && s.id != dontDestroyScene_) others.push_back(s.name);
+        for (auto& s : scenes_.all())
+            if (s.id != id && s.id != scenes_.dontDestroy) others.push_back(s.name);
         for (auto& n : others) unloadScene(n);
-        activeScene_ = id;
+        scenes_.active = id;
         return true;
     } catch (const std::exception& e) {
         Log::error(e.what());
@@ -108,34 +135,24 @@ bool World::loadScene(const std::string& name) {
 }
 
 std::shared_ptr<AsyncOperation> World::loadSceneAsync(const std::string& name) {
-    auto op = std::make_shared<AsyncOperation>();
-    op->sceneName = name;
-    loads_.push_back(PendingLoad{op, clock_.frameCount});
-    return op;
+    return scenes_.queueLoad(name, frame_.clock.frameCount);
 }
 
 void World::progressLoads() {
     // A load started in one frame completes at the start of the next: the reading and
     // building happen there, and the operation reports done with the scene in place.
-    auto pending = std::move(loads_);
-    loads_.clear();
-    for (auto& p : pending) {
-        if (p.startFrame >= clock_.frameCount)
-            loads_.push_back(std::move(p));
-        else
-            finishLoad(p);
-    }
+    for (auto& p : scenes_.takeDueLoads(frame_.clock.frameCount)) finishLoad(p);
 }
 
-void World::finishLoad(PendingLoad& p) {
+void World::finishLoad(SceneSet::PendingLoad& p) {
     AsyncOperation& op = *p.op;
-    auto it = sceneSources_.find(op.sceneName);
-    if (it == sceneSources_.end()) {
+    const SceneSource* source = scenes_.source(op.sceneName);
+    if (!source) {
         op.error = "Scene '" + op.sceneName + "' couldn't be loaded because it has not been added to the build";
         Log::error(op.error);
     } else {
         try {
-            buildScene(op.sceneName, it->second);
+            buildScene(op.sceneName, *source);
         } catch (const std::exception& e) {
             op.error = e.what();
             Log::error(op.error);
@@ -147,8 +164,8 @@ void World::finishLoad(PendingLoad& p) {
 }
 
 bool World::mergeScenes(std::string_view source, std::string_view destination) {
-    SceneInfo* src = scene(source);
-    SceneInfo* dst = scene(destination);
+    SceneInfo* src = scenes_.byName(source);
+    SceneInfo* dst = scenes_.byName(destination);
     if (!src || !dst || !src->loaded || !dst->loaded || src == dst) {
         Log::error("MergeScenes: cannot merge '" + std::string(source) + "' into '" + std::string(destination) + "'");
         return false;
@@ -156,33 +173,25 @@ bool World::mergeScenes(std::string_view source, std::string_view destination) {
     const int srcId = src->id, dstId = dst->id;
     auto roots = std::move(src->roots);
     auto templates = std::move(src->templates);
-    for (Object* r : roots) {
-        std::vector<Object*> stack{r};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            x->sceneId_ = dstId;
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
-    }
+    for (Object* r : roots) walkTree(*r, [dstId](Object& x) { x.sceneId_ = dstId; });
     dst = sceneById(dstId);
     dst->roots.insert(dst->roots.end(), roots.begin(), roots.end());
     dst->templates.insert(dst->templates.end(), templates.begin(), templates.end());
-    std::erase_if(scenes_, [srcId](auto& s) { return s.id == srcId; });
-    if (activeScene_ == srcId) activeScene_ = dstId;
+    scenes_.erase(srcId);
+    if (scenes_.active == srcId) scenes_.active = dstId;
     return true;
 }
 
 void World::unloadScene(std::string_view name) {
     SceneInfo* s = scene(name);
-    if (!s || s->id == dontDestroyScene_) return;
+    if (!s || s->id == scenes_.dontDestroy) return;
     const int id = s->id;
     auto roots = s->roots;
     auto templates = s->templates;
     for (Object* o : roots) destroyNow(o);
     for (Object* o : templates) destroyNow(o);
-    std::erase_if(scenes_, [id](auto& x) { return x.id == id; });
-    if (activeScene_ == id) activeScene_ = scenes_.empty() ? -1 : scenes_.back().id;
+    scenes_.erase(id);
+    if (scenes_.active == id) scenes_.active = scenes_.all().empty() ? -1 : scenes_.all().back().id;
 }
 
 }  // namespace engine

@@ -26,69 +26,33 @@ Assets& assetsOf(World& w) { return w.assets(); }
 World::World()
     : audio_(std::make_unique<AudioSystem>()), physics2D_(std::make_unique<Physics2D>()), previous_(current_) {
     current_ = this;
-    slots_.emplace_back();  // index 0 is never handed out
-    dontDestroyScene_ = createScene("DontDestroyOnLoad");
-    activeScene_ = createScene("Untitled");
+    scenes_.dontDestroy = createScene("DontDestroyOnLoad");
+    scenes_.active = createScene("Untitled");
 }
 
 World::~World() {
     // Tear down without callbacks into half-destroyed neighbours: hooks are not run here.
-    routines_.clear();
-    calls_.clear();
-    for (auto& s : slots_) s.owned.reset();
+    scheduler_.clear();
+    objects_.clear();
     if (current_ == this) current_ = previous_;
 }
 
-// ---- slots ------------------------------------------------------------------------------
-
-namespace {
-// Generations come from one process-wide counter, so a handle kept from one world (a static
-// reference in a test, say) can never resolve in another world that reuses the slot index.
-std::uint32_t g_nextGeneration = 1;
-}  // namespace
-
-Handle World::allocate(void* p) {
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    if (g_nextGeneration == 0) g_nextGeneration = 1;
-    slots_[index].ptr = p;
-    slots_[index].generation = g_nextGeneration++;
-    return {index, slots_[index].generation};
-}
-
-void World::release(Handle h) {
-    Slot& s = slots_[h.index];
-    s.ptr = nullptr;
-    s.generation = 0;  // no handle carries 0, so nothing resolves to a free slot
-    freeSlots_.push_back(h.index);
-}
-
-void* World::resolve(Handle h) const {
-    if (h.empty() || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.generation == h.generation ? s.ptr : nullptr;
-}
+void* World::resolve(Handle h) const { return objects_.resolve(h); }
 
 // ---- creation -----------------------------------------------------------------------------
 
 Object* World::newObject(std::string name) {
     std::unique_ptr<Object> o(new Object(*this));
     o->name = std::move(name);
-    o->handle_ = allocate(o.get());
+    o->handle_ = objects_.allocate(o.get());
     Object* raw = o.get();
-    slots_[o->handle_.index].owned = std::move(o);
+    objects_.own(std::move(o));
     return raw;
 }
 
 Object* World::createObject(std::string name) {
     Object* o = newObject(std::move(name));
-    attachToScene(o, activeScene_);
+    attachToScene(o, scenes_.active);
     refreshActive(*o, true);
     return o;
 }
@@ -103,15 +67,11 @@ void World::attachToScene(Object* o, int sceneId) {
     SceneInfo* s = sceneById(sceneId);
     if (!s) throw std::logic_error("no scene " + std::to_string(sceneId));
     if (!o->transform_.parent_) s->roots.push_back(o);
-    std::vector<Object*> stack{o};
-    while (!stack.empty()) {
-        Object* x = stack.back();
-        stack.pop_back();
-        x->sceneId_ = sceneId;
-        x->template_ = false;
-        for (auto& c : x->components_) registerComponent(*x, *c);
-        for (Object* ch : x->transform_.children_) stack.push_back(ch);
-    }
+    walkTree(*o, [&](Object& x) {
+        x.sceneId_ = sceneId;
+        x.template_ = false;
+        for (auto& c : x.components_) registerComponent(x, *c);
+    });
 }
 
 void World::detachFromScene(Object* o) {
@@ -121,13 +81,13 @@ void World::detachFromScene(Object* o) {
 void World::registerComponent(Object&, Component& c) {
     if (c.inOrder_) return;
     c.inOrder_ = true;
-    order_.push_back(&c);
+    objects_.addToOrder(c);
 }
 
 void World::attachComponent(Object& o, std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = &o;
-    ref.handle_ = allocate(&ref);
+    ref.handle_ = objects_.allocate(&ref);
     o.components_.push_back(std::move(c));
     if (o.sceneId_ < 0) return;  // templates and objects being built wait for their scene
     registerComponent(o, ref);
@@ -175,7 +135,7 @@ void World::refreshActive(Object& root, bool parentActive) {
     }
     for (Component* c : turnedOff) {
         disableComponent(*c);
-        stopAllRoutines(*c);
+        scheduler_.stopAllRoutines(*c);
     }
     std::vector<Ref<Component>> on(turnedOn.begin(), turnedOn.end());
     for (auto& r : on)
@@ -217,16 +177,12 @@ void World::setParent(Object& child, Object* parent, bool worldPositionStays) {
     if (parent) {
         parent->transform_.children_.push_back(&child);
         if (parent->sceneId_ != child.sceneId_ || parent->template_ != child.template_) {
-            std::vector<Object*> stack{&child};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                x->sceneId_ = parent->sceneId_;
-                x->template_ = parent->template_;
-                if (x->sceneId_ >= 0)
-                    for (auto& c : x->components_) registerComponent(*x, *c);
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            walkTree(child, [&](Object& x) {
+                x.sceneId_ = parent->sceneId_;
+                x.template_ = parent->template_;
+                if (x.sceneId_ >= 0)
+                    for (auto& c : x.components_) registerComponent(x, *c);
+            });
         }
     } else if (child.sceneId_ >= 0) {
         if (SceneInfo* s = sceneById(child.sceneId_)) s->roots.push_back(&child);
@@ -256,7 +212,7 @@ void World::cloneTree(const Object& src, Object* dst, std::unordered_map<std::ui
         auto copy = c->clone();
         copy->enabled_ = c->enabled_;
         copy->object_ = dst;
-        copy->handle_ = allocate(copy.get());
+        copy->handle_ = objects_.allocate(copy.get());
         map[RefRemapper::key(c->handle_)] = copy->handle_;
         dst->components_.push_back(std::move(copy));
     }
@@ -290,16 +246,10 @@ Object* World::attachClone(Object* root, Object* parent, const std::optional<std
         root->transform_.setRotation(pose->second);
     }
     if (parent && parent->template_) {
-        std::vector<Object*> stack{root};
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            x->template_ = true;
-            for (Object* ch : x->transform_.children_) stack.push_back(ch);
-        }
+        walkTree(*root, [](Object& x) { x.template_ = true; });
         return root;
     }
-    attachToScene(root, parent ? parent->sceneId_ : activeScene_);
+    attachToScene(root, parent ? parent->sceneId_ : scenes_.active);
     refreshActive(*root, parent ? parent->activeInHierarchy_ : true);
     return root;
 }
@@ -318,25 +268,22 @@ Object* World::instantiate(const Object& original, Vec3 position, Quat rotation,
 void World::destroy(Object* o) {
     if (!o || o->destroyPending_) return;
     o->destroyPending_ = true;
-    destroyQueue_.emplace_back(o);
+    objects_.destroyQueue.emplace_back(o);
 }
 
 void World::destroy(Component* c) {
     if (!c || c->destroyPending_) return;
     c->destroyPending_ = true;
-    componentDestroyQueue_.emplace_back(c);
+    objects_.componentDestroyQueue.emplace_back(c);
 }
 
 void World::destroyComponentNow(Component* c) {
     disableComponent(*c);
     if (c->awoken_) dispatch(*c, "OnDestroy", [&] { c->onDestroy(); });
-    stopAllRoutines(*c);
-    cancelInvoke(*c, std::nullopt);
-    if (c->inOrder_) {
-        std::replace(order_.begin(), order_.end(), c, static_cast<Component*>(nullptr));
-        orderDirty_ = true;
-    }
-    release(c->handle_);
+    scheduler_.stopAllRoutines(*c);
+    scheduler_.cancelInvoke(*c, std::nullopt);
+    if (c->inOrder_) objects_.removeFromOrder(*c);
+    objects_.release(c->handle_);
 }
 
 void World::destroyNow(Object* o) {
@@ -352,15 +299,15 @@ void World::destroyNow(Object* o) {
     else
         detachFromScene(o);
     const Handle h = o->handle_;
-    auto owned = std::move(slots_[h.index].owned);
-    release(h);
+    auto owned = objects_.disown(h);
+    objects_.release(h);
     owned.reset();
 }
 
 void World::removeDestroyed() {
-    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+    while (!objects_.destroyQueue.empty() || !objects_.componentDestroyQueue.empty()) {
+        auto comps = std::move(objects_.componentDestroyQueue);
+        objects_.componentDestroyQueue.clear();
         for (auto& rc : comps) {
             Component* c = rc.get();
             if (!c) continue;
@@ -370,38 +317,29 @@ void World::removeDestroyed() {
             auto& v = o->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
         }
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        auto objs = std::move(objects_.destroyQueue);
+        objects_.destroyQueue.clear();
         for (auto& r : objs)
             if (Object* o = r.get()) destroyNow(o);
     }
-    if (orderDirty_) {
-        std::erase(order_, nullptr);
-        orderDirty_ = false;
-    }
+    objects_.compactOrder();
 }
 
 void World::dontDestroyOnLoad(Object* o) {
     if (!o) return;
     Object* root = o;
     while (root->transform_.parent_) root = root->transform_.parent_;
-    if (root->sceneId_ == dontDestroyScene_) return;
+    if (root->sceneId_ == scenes_.dontDestroy) return;
     detachFromScene(root);
-    std::vector<Object*> stack{root};
-    while (!stack.empty()) {
-        Object* x = stack.back();
-        stack.pop_back();
-        x->sceneId_ = dontDestroyScene_;
-        for (Object* ch : x->transform_.children_) stack.push_back(ch);
-    }
-    sceneById(dontDestroyScene_)->roots.push_back(root);
+    walkTree(*root, [&](Object& x) { x.sceneId_ = scenes_.dontDestroy; });
+    sceneById(scenes_.dontDestroy)->roots.push_back(root);
 }
 
 // ---- lookup --------------------------------------------------------------------------------
 
 Object* World::find(std::string_view pathOrName) const {
     const bool isPath = pathOrName.find('/') != std::string_view::npos;
-    for (const auto& s : scenes_) {
+    for (const auto& s : scenes_.all()) {
         if (!s.loaded) continue;
         for (Object* r : s.roots) {
             if (isPath) {
@@ -412,31 +350,31 @@ Object* World::find(std::string_view pathOrName) const {
                         return &t->object();
                 continue;
             }
-            std::vector<Object*> stack{r};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                if (!x->activeInHierarchy_) continue;
-                if (x->name == pathOrName) return x;
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            Object* found = nullptr;
+            walkTree(*r, [&](Object& x) {
+                if (!x.activeInHierarchy_) return TreeWalk::Skip;
+                if (x.name != pathOrName) return TreeWalk::Into;
+                found = &x;
+                return TreeWalk::Stop;
+            });
+            if (found) return found;
         }
     }
     return nullptr;
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    for (const auto& s : scenes_) {
+    for (const auto& s : scenes_.all()) {
         if (!s.loaded) continue;
         for (Object* r : s.roots) {
-            std::vector<Object*> stack{r};
-            while (!stack.empty()) {
-                Object* x = stack.back();
-                stack.pop_back();
-                if (!x->activeInHierarchy_) continue;
-                if (x->tag == tag) return x;
-                for (Object* ch : x->transform_.children_) stack.push_back(ch);
-            }
+            Object* found = nullptr;
+            walkTree(*r, [&](Object& x) {
+                if (!x.activeInHierarchy_) return TreeWalk::Skip;
+                if (x.tag != tag) return TreeWalk::Into;
+                found = &x;
+                return TreeWalk::Stop;
+            });
+            if (found) return found;
         }
     }
     return nullptr;

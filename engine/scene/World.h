@@ -1,7 +1,12 @@
 #pragma once
-// The World owns every scene object, runs the frame (World::frame, in Frame.cpp) and the
-// lifecycle (World.cpp), the routines and scheduled calls (Scheduler.cpp) and the scenes
-// (Scenes.cpp). One world is current at a time; Ref<T>, Time, Input and Screen read it.
+// The World owns every scene object and runs the frame (World::frame, in Frame.cpp) and the
+// objects' lifecycle (World.cpp). Its parts, one job each:
+//   objects_   the object table: slots and handles, creation order, removal queues
+//   scenes_    the scene set: loaded scenes, sources, pending loads (loading: Scenes.cpp)
+//   scheduler_ routines and scheduled calls (Scheduler.cpp)
+//   frame_     the frame context: clock, input, screen
+// and the app's services (assets, audio, settings, directories, frame captures).
+// One world is current at a time; Ref<T>, Time, Input and Screen read it.
 #include <deque>
 #include <exception>
 #include <functional>
@@ -13,71 +18,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/input/Input.h"
 #include "engine/render/Image.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Backend.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/ObjectTable.h"
+#include "engine/scene/SceneSet.h"
 #include "engine/services/Application.h"
-#include "engine/time/Clock.h"
-#include "engine/time/Routine.h"
+#include "engine/time/FrameContext.h"
+#include "engine/time/Scheduler.h"
 
 namespace engine {
 
 class Settings;
 class AudioSystem;
 class Physics2D;
-
-// A background scene load: progress 0..1, done when the scene's objects are in place.
-struct AsyncOperation {
-    std::string sceneName;
-    float progress = 0;
-    bool isDone = false;
-    std::string error;  // set when the load was refused
-    std::vector<std::function<void(AsyncOperation&)>> completed;
-};
-
-// co_await WaitFor(op): resumes in the frame after the operation finished.
-// The caller keeps the operation alive. (A raw pointer on purpose: g++ 12 destroys some
-// temporaries of a co_await expression twice, which a trivially destructible awaiter survives.)
-struct WaitFor {
-    const AsyncOperation* op;
-    explicit WaitFor(const std::shared_ptr<AsyncOperation>& o) : op(o.get()) {}
-    bool await_ready() const noexcept { return !op || op->isDone; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        detail::beginWait(WaitKind::Operation, h);
-        currentWait()->operation = op;
-    }
-    void await_resume() const noexcept {}
-};
-
-// What the world asks of the backend each frame.
-class Backend {
-public:
-    virtual ~Backend() = default;
-    // Fills the input and the screen for the coming frame; returns the frame step in seconds.
-    virtual double beginFrame(InputState& input, ScreenState& screen) = 0;
-    virtual void draw(World&) {}
-    // Step 9, after the routines waiting for the end of the frame. The default serves the
-    // frame's screenshot requests (Screenshot::serveRequests); a backend that overrides it
-    // calls Backend::endOfFrame(w) while its drawn frame can still be read.
-    virtual void endOfFrame(World& w);
-    // The frame as drawn, opaque, at the screen's size; nullopt when it cannot be read. The
-    // default draws it again with the software renderer (defined in Screenshot.cpp).
-    virtual std::optional<Image> captureFrame(World& w);
-};
-
-struct SceneInfo {
-    int id = -1;
-    std::string name;
-    bool loaded = false;
-    std::vector<Object*> roots;
-    std::vector<Object*> templates;  // template objects the scene file brought
-};
-
-// Builds a scene's content from data or code; throws on a refused file before creating anything.
-using SceneSource = std::function<void(World&, int sceneId)>;
 
 class World {
 public:
@@ -107,7 +63,7 @@ public:
 
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (const auto& s : scenes_)
+        for (const auto& s : scenes_.all())
             if (s.loaded)
                 for (Object* r : s.roots)
                     if (auto* t = r->getComponentInChildren<T>(includeInactive)) return t;
@@ -116,7 +72,7 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (const auto& s : scenes_)
+        for (const auto& s : scenes_.all())
             if (s.loaded)
                 for (Object* r : s.roots) r->getComponentsInChildren<T>(out, includeInactive);
         return out;
@@ -140,9 +96,8 @@ public:
     void unloadScene(std::string_view name);
     SceneInfo* scene(std::string_view name);
     SceneInfo* sceneById(int id);
-    int activeSceneId() const { return activeScene_; }
-    void setActiveScene(int id) { activeScene_ = id; }
-    int createScene(std::string name);  // an empty loaded scene
+    int activeSceneId() const { return scenes_.active; }
+    int createScene(std::string name) { return scenes_.create(std::move(name)); }  // empty, loaded
     // Builds content into a new scene; on failure nothing of it remains and the error is thrown.
     int buildScene(const std::string& name, const SceneSource& source);
 
@@ -151,9 +106,9 @@ public:
     // Steps the world with a fixed step and no backend (tests).
     void step(double dt = 1.0 / 60.0);
 
-    Clock& clock() { return clock_; }
-    InputState& input() { return input_; }
-    ScreenState& screen() { return screen_; }
+    Clock& clock() { return frame_.clock; }
+    InputState& input() { return frame_.input; }
+    ScreenState& screen() { return frame_.screen; }
     Assets& assets() { return assets_; }
     ApplicationState& application() { return application_; }
     AudioSystem& audio() { return *audio_; }
@@ -175,14 +130,22 @@ public:
     void setParent(Object& child, Object* parent, bool worldPositionStays);
     void attachComponent(Object& o, std::unique_ptr<Component> c);
 
-    void startRoutine(Component& owner, std::string name, Routine r);
-    void stopRoutines(const Component& owner, std::string_view name);
-    void stopAllRoutines(const Component& owner);
-    bool isRoutineRunning(const Component& owner, std::string_view name) const;
-    void invoke(Component& owner, std::string name, double delay, std::function<void()> call);
-    void cancelInvoke(const Component& owner, std::optional<std::string_view> name);
-    bool isInvoking(const Component& owner, std::string_view name) const;
-    std::size_t routineCount() const;
+    void startRoutine(Component& owner, std::string name, Routine r) {
+        scheduler_.startRoutine(owner, std::move(name), std::move(r));
+    }
+    void stopRoutines(const Component& owner, std::string_view name) { scheduler_.stopRoutines(owner, name); }
+    void stopAllRoutines(const Component& owner) { scheduler_.stopAllRoutines(owner); }
+    bool isRoutineRunning(const Component& owner, std::string_view name) const {
+        return scheduler_.isRoutineRunning(owner, name);
+    }
+    void invoke(Component& owner, std::string name, double delay, std::function<void()> call) {
+        scheduler_.invoke(owner, std::move(name), delay, std::move(call));
+    }
+    void cancelInvoke(const Component& owner, std::optional<std::string_view> name) {
+        scheduler_.cancelInvoke(owner, name);
+    }
+    bool isInvoking(const Component& owner, std::string_view name) const { return scheduler_.isInvoking(owner, name); }
+    std::size_t routineCount() const { return scheduler_.routineCount(); }
 
     // Runs one hook; an exception is logged with the component's and the hook's names.
     template <class F>
@@ -198,34 +161,6 @@ public:
     static void logError(std::string_view who, std::string_view hook, std::string_view what);
 
 private:
-    struct Slot {
-        void* ptr = nullptr;
-        std::uint32_t generation = 0;
-        std::unique_ptr<Object> owned;  // objects are owned here; components by their object
-    };
-    struct RoutineEntry {
-        Component* owner;
-        std::string name;
-        Routine root;
-        WaitState wait;
-        bool cancelled = false;
-        bool running = false;
-    };
-    struct ScheduledCall {
-        Component* owner;
-        std::string name;
-        double due;
-        unsigned long long frame;
-        std::function<void()> call;
-        bool cancelled = false;
-    };
-    struct PendingLoad {
-        std::shared_ptr<AsyncOperation> op;
-        unsigned long long startFrame;
-    };
-
-    Handle allocate(void* p);
-    void release(Handle h);
     Object* newObject(std::string name);
     void registerComponent(Object& o, Component& c);
     void refreshActive(Object& o, bool parentActive);
@@ -243,39 +178,21 @@ private:
     // Puts a detached clone under `parent` (or at a root of the active scene), placed at `pose`.
     Object* attachClone(Object* root, Object* parent, const std::optional<std::pair<Vec3, Quat>>& pose);
 
+    // One pass of a per-frame hook (Frame.cpp) over the started, enabled components.
+    template <class Hook>
+    void runPass(const char* name, Hook hook);
     void runStarts();
-    void runUpdates();
-    void runFixedUpdates();
-    void runLateUpdates();
-    void runScheduledCalls();
-    void runRoutines(bool endOfFrame);
-    void resumeEntry(RoutineEntry& e);
-    void sweepRoutines();
     void removeDestroyed();
     void progressLoads();
-    void finishLoad(PendingLoad& p);
+    void finishLoad(SceneSet::PendingLoad& p);
 
     static World* current_;
 
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<Component*> order_;          // creation order, for per-frame hooks
-    // Weak handles: an object queued from a hook that runs while its ancestor is being
-    // destroyed is gone by the time the queue is read.
-    std::vector<Ref<Object>> destroyQueue_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<std::unique_ptr<ScheduledCall>> calls_;
-    std::vector<SceneInfo> scenes_;
-    std::map<std::string, SceneSource, std::less<>> sceneSources_;
-    std::vector<PendingLoad> loads_;
-    int activeScene_ = -1;
-    int dontDestroyScene_ = -1;
-    bool orderDirty_ = false;
+    ObjectTable objects_;
+    SceneSet scenes_;
+    FrameContext frame_;
+    Scheduler scheduler_{frame_.clock};
 
-    Clock clock_;
-    InputState input_;
-    ScreenState screen_;
     Assets assets_;
     ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/services/ServiceSlot.h"
+#include "engine/time/FrameHooks.h"
 
 namespace engine::ads {
 namespace {
@@ -73,7 +74,12 @@ public:
 };
 
 ServiceSlot<AdsSdk, QuietSdk>& sdkSlot() {
-    static ServiceSlot<AdsSdk, QuietSdk> slot;
+    // The SDK is pumped by every frame from the moment anything asks for it.
+    static ServiceSlot<AdsSdk, QuietSdk>& slot = *[] {
+        static ServiceSlot<AdsSdk, QuietSdk> s;
+        addServiceFrameHook([] { sdk().pump(); });
+        return &s;
+    }();
     return slot;
 }
 

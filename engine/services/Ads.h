@@ -2,7 +2,7 @@
 // The advertising SDK as the game sees it: configuration, initialisation, a main-thread
 // executor, banners, interstitials and rewarded ads with their notifications, and the
 // platform's tracking-permission service. Backends provide an implementation: a scriptable
-// fake for tests (FakeAds.h) and a local test network for the desktop (TestAdNetwork.h).
+// fake for tests (tests/support/FakeAds.h) and a local test network for the desktop (TestAdNetwork.h).
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 // One frame, in this order (both backends run the same loop; only clock and input differ):
-//  1. input and screen from the backend; frame number, unscaled and game time advance
+//  1. input and screen from the backend; frame number, unscaled and game time advance;
+//     finished background loads; the services' frame hooks (FrameHooks.h)
 //  2. fixed physics steps (zero or more)
 //  3. first-frame hooks of components enabled and not yet started
 //  4. per-frame hooks, in creation order
@@ -14,8 +15,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/scene/World.h"
-#include "engine/services/Ads.h"
 #include "engine/store/Settings.h"
+#include "engine/time/FrameHooks.h"
 
 namespace engine {
 
@@ -34,36 +35,30 @@ const ScreenState& state() { return World::current()->screen(); }
 void World::frame(Backend& backend) {
     makeCurrent();
     // 1
-    const double step = backend.beginFrame(input_, screen_);
-    input_.applyAliases();
-    ++clock_.frameCount;
-    clock_.unscaledDeltaTime = static_cast<float>(step);
-    clock_.unscaledTime += step;
-    clock_.deltaTime = std::min(static_cast<float>(step), clock_.maximumDeltaTime) * clock_.timeScale;
-    clock_.time += clock_.deltaTime;
+    const double step = backend.beginFrame(frame_.input, frame_.screen);
+    frame_.advance(step);
     if (!audio_->hasDevice()) audio_->advance(step);
     progressLoads();
-    ads::sdk().pump();
+    runServiceFrameHooks();
     // 2
-    while (clock_.fixedDeltaTime > 0 && clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-9) {
-        clock_.fixedTime += clock_.fixedDeltaTime;
-        runFixedUpdates();
-        physics2D_->step(clock_.fixedDeltaTime);
+    while (frame_.takeFixedStep()) {
+        runPass("FixedUpdate", [](Component& c) { c.fixedUpdate(); });
+        physics2D_->step(frame_.clock.fixedDeltaTime);
     }
     // 3, 4
     runStarts();
-    runUpdates();
+    runPass("Update", [](Component& c) { c.update(); });
     // 5
-    runScheduledCalls();
-    runRoutines(false);
+    scheduler_.runScheduledCalls();
+    scheduler_.runRoutines(false);
     // 6, 7
-    runLateUpdates();
+    runPass("LateUpdate", [](Component& c) { c.lateUpdate(); });
     removeDestroyed();
     // 8, 9
     backend.draw(*this);
-    runRoutines(true);
+    scheduler_.runRoutines(true);
     backend.endOfFrame(*this);
-    sweepRoutines();
+    scheduler_.sweep();
     if (settings_) settings_->flushIfDirty();
 }
 
@@ -86,37 +81,19 @@ void World::step(double dt) {
 // Per-frame hooks walk the creation order by index: components created during the pass are
 // appended and wait for their first frame (step 3 of the next frame).
 void World::runStarts() {
-    const std::size_t n = order_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (!c || c->started_ || !c->enabledCalled_) continue;
-        c->started_ = true;
-        dispatch(*c, "Start", [c] { c->start(); });
-    }
+    objects_.eachInOrder([](const Component& c) { return !c.started_ && c.enabledCalled_; },
+                         [](Component& c) {
+                             c.started_ = true;
+                             dispatch(c, "Start", [&c] { c.start(); });
+                         });
 }
 
-void World::runUpdates() {
-    const std::size_t n = order_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (c && c->started_ && c->enabledCalled_) dispatch(*c, "Update", [c] { c->update(); });
-    }
-}
-
-void World::runLateUpdates() {
-    const std::size_t n = order_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (c && c->started_ && c->enabledCalled_) dispatch(*c, "LateUpdate", [c] { c->lateUpdate(); });
-    }
-}
-
-void World::runFixedUpdates() {
-    const std::size_t n = order_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (c && c->started_ && c->enabledCalled_) dispatch(*c, "FixedUpdate", [c] { c->fixedUpdate(); });
-    }
+// The hook is a lambda calling the virtual directly (not a member pointer): the compiler can
+// then skip the call for components that keep the empty default, which most do.
+template <class Hook>
+void World::runPass(const char* name, Hook hook) {
+    objects_.eachInOrder([](const Component& c) { return c.started_ && c.enabledCalled_; },
+                         [&](Component& c) { dispatch(c, name, [&] { hook(c); }); });
 }
 
 }  // namespace engine

@@ -6,35 +6,31 @@
 //   }
 //   startRoutine("BaseSessionGame", BaseSessionGame());
 //
-// Waits: Seconds (game time), RealSeconds (unscaled time), NextFrame, EndOfFrame, Until(pred),
-// another Routine (runs it to the end, its first step at once), an AsyncOperation.
+// Waits: Seconds (game time), RealSeconds (unscaled time), NextFrame, EndOfFrame, another
+// Routine (runs it to the end, its first step at once), an AsyncOperation.
 // Pass parameters by value and never make a capturing lambda a coroutine: the routine
 // outlives the call that created it. Build awaiters with their constructors, never with
 // braces around non-trivial members: g++ 12 destroys such temporaries of a co_await twice.
 #include <coroutine>
 #include <exception>
-#include <functional>
 #include <utility>
 
 namespace engine {
 
 struct AsyncOperation;
 
-enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Until, Operation };
+enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Operation };
 
-// What the innermost running routine of a scheduler entry waits for.
+// What the innermost running routine of a scheduler entry waits for. The scheduler owns one per
+// entry; every routine of the entry's chain points at it from its promise.
 struct WaitState {
     WaitKind kind = WaitKind::None;
     double until = 0;               // clock value for the two kinds of seconds
     unsigned long long frame = 0;   // frame in which the wait began
-    std::function<bool()> predicate;
     const AsyncOperation* operation = nullptr;
     std::coroutine_handle<> resumePoint;
 };
 
-// Set by the scheduler while it resumes a routine; awaiters record their wait here.
-WaitState* currentWait();
-void setCurrentWait(WaitState* w);
 double gameClockNow();
 double realClockNow();
 unsigned long long frameNow();
@@ -44,6 +40,7 @@ public:
     struct promise_type {
         std::exception_ptr error;
         std::coroutine_handle<> continuation;
+        WaitState* wait = nullptr;  // the scheduler entry's, shared down the chain of awaits
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -85,8 +82,9 @@ public:
 
     // Awaiting a routine runs it in place: its first step at once, the caller goes on when it ends.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+    std::coroutine_handle<> await_suspend(Handle caller) noexcept {
         h_.promise().continuation = caller;
+        h_.promise().wait = caller.promise().wait;
         return h_;
     }
     void await_resume() {
@@ -98,13 +96,14 @@ private:
 };
 
 namespace detail {
-inline void beginWait(WaitKind kind, std::coroutine_handle<> h) {
-    WaitState* w = currentWait();
-    w->kind = kind;
-    w->frame = frameNow();
-    w->resumePoint = h;
-    w->predicate = nullptr;
-    w->operation = nullptr;
+// Records the wait in the state of the routine chain that `h` belongs to.
+inline WaitState& beginWait(WaitKind kind, Routine::Handle h) {
+    WaitState& w = *h.promise().wait;
+    w.kind = kind;
+    w.frame = frameNow();
+    w.resumePoint = h;
+    w.operation = nullptr;
+    return w;
 }
 }  // namespace detail
 
@@ -113,9 +112,8 @@ struct Seconds {
     double seconds;
     explicit Seconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        detail::beginWait(WaitKind::GameSeconds, h);
-        currentWait()->until = gameClockNow() + seconds;
+    void await_suspend(Routine::Handle h) const {
+        detail::beginWait(WaitKind::GameSeconds, h).until = gameClockNow() + seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -125,37 +123,22 @@ struct RealSeconds {
     double seconds;
     explicit RealSeconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        detail::beginWait(WaitKind::RealSeconds, h);
-        currentWait()->until = realClockNow() + seconds;
+    void await_suspend(Routine::Handle h) const {
+        detail::beginWait(WaitKind::RealSeconds, h).until = realClockNow() + seconds;
     }
     void await_resume() const noexcept {}
 };
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::beginWait(WaitKind::NextFrame, h); }
+    void await_suspend(Routine::Handle h) const { detail::beginWait(WaitKind::NextFrame, h); }
     void await_resume() const noexcept {}
 };
 
 // Resumes after the frame has been drawn (screenshots read the picture here).
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::beginWait(WaitKind::EndOfFrame, h); }
-    void await_resume() const noexcept {}
-};
-
-// Resumes in the first frame (after this one) in which the predicate holds.
-// The predicate should capture only pointers and plain values (see the note at the top).
-struct Until {
-    std::function<bool()> predicate;
-    template <class F>
-    explicit Until(F&& p) : predicate(std::forward<F>(p)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-        detail::beginWait(WaitKind::Until, h);
-        currentWait()->predicate = std::move(predicate);
-    }
+    void await_suspend(Routine::Handle h) const { detail::beginWait(WaitKind::EndOfFrame, h); }
     void await_resume() const noexcept {}
 };
 

@@ -69,8 +69,7 @@ void ManagerAudio::PlaySound(tipoSonido id) {
     if (!m || !m->muteSound) return;
     const auto it = dSound.find(id);
     if (it == dSound.end() || !it->second) throw engine::ConfigError("PlaySound: no clip for " + nameOf(id));
-    engine::AudioSource* source = m->sfx.get();
-    if (!source) throw engine::ConfigError("PlaySound: the ManagerAudio has no effects source");
+    engine::AudioSource* source = engine::require(m->sfx.get(), "PlaySound: the ManagerAudio has no effects source");
     source->playOneShot(it->second);
 }
 
@@ -85,8 +84,7 @@ void ManagerAudio::PlayMusic(tipoMusica id) {
 }
 
 engine::Routine ManagerAudio::CrossFade(engine::Asset<engine::AudioClip> clip) {
-    engine::AudioSource* source = music.get();
-    if (!source) throw engine::ConfigError("CrossFade: the ManagerAudio has no music source");
+    engine::AudioSource* source = engine::require(music.get(), "CrossFade: the ManagerAudio has no music source");
 
     float v = 1;
     if (source->clip) {

@@ -60,7 +60,6 @@ public:
     }
 
     ManagerAudio() = default;
-    ManagerAudio(const ManagerAudio&) = default;
     ~ManagerAudio() override;
 
     void awake() override;

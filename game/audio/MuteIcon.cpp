@@ -9,8 +9,7 @@ namespace game {
 
 namespace {
 ManagerAudio& manager() {
-    ManagerAudio* m = ManagerAudio::main.get();
-    if (!m) throw engine::ConfigError("MuteIcon: no ManagerAudio in the scene");
+    ManagerAudio* m = engine::require(ManagerAudio::main.get(), "MuteIcon: no ManagerAudio in the scene");
     return *m;
 }
 }  // namespace
@@ -21,8 +20,7 @@ void MuteIcon::UpdateIconSound() { show(manager().muteSound); }
 
 void MuteIcon::show(bool flag) {
     if (!image) image = gameObject().getComponent<engine::UIImage>();
-    engine::UIImage* img = image.get();
-    if (!img) throw engine::ConfigError("MuteIcon: no Image on '" + gameObject().path() + "'");
+    engine::UIImage* img = engine::require(image.get(), "MuteIcon: no Image on ", gameObject());
     img->sprite = flag ? on : off;
 }
 

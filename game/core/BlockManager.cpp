@@ -38,8 +38,7 @@ void BlockManager::start() {
     if (const int g = grupoColor(b); g != 0) colorBlock = g;
     if (b < 0 || b >= sprites)
         throw engine::ConfigError("vSprite has no sprite for value " + std::to_string(b));
-    engine::SpriteRenderer* sr = spriteRenderer.get();
-    if (!sr) throw engine::ConfigError("no SpriteRenderer for " + gameObject().name);
+    engine::SpriteRenderer* sr = engine::require(spriteRenderer.get(), "no SpriteRenderer for ", gameObject().name);
     sr->sprite = vSprite[static_cast<std::size_t>(b)];
 }
 
@@ -47,8 +46,8 @@ void BlockManager::Destroy() {
     // The fly-off starts first (its first step only waits), so that the block still leaves the
     // board when the effect or the pop-up below is misconfigured.
     startRoutine("DestroyBlockFunction", DestroyBlockFunction());
-    const engine::Object* efecto = TemplateMatch.get();
-    if (!efecto) throw engine::ConfigError("TemplateMatch is not set on " + gameObject().name);
+    const engine::Object* efecto =
+        engine::require(TemplateMatch.get(), "TemplateMatch is not set on ", gameObject().name);
     const engine::Vec3 lugar = transform().position();
     engine::Object* clon = world().instantiate(*efecto, lugar, efecto->transform().rotation());
     clon->transform().setParent(transform().parent(), true);

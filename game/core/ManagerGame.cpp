@@ -49,8 +49,7 @@ void ManagerGame::awake() {
 
 void ManagerGame::onEnable() {
     if (BaseContador* score = cBaseContador.get()) score->contador = 0;
-    Tablero* board = Tablero::main.get();
-    if (!board) throw engine::ConfigError("ManagerGame: there is no board (Tablero)");
+    Tablero* board = engine::require(Tablero::main.get(), "ManagerGame: there is no board (Tablero)");
     if (const std::string problem = board->checkFields(); !problem.empty())
         throw engine::ConfigError("ManagerGame: the board's " + problem);
     numFilas = board->numFilas;
@@ -86,8 +85,7 @@ void ManagerGame::Update_estado_game() {
     engine::Settings* settings = world().settings();
     auto storedBest = [settings] { return settings ? settings->getFloat("scoreMax", 0) : 0.0f; };
     auto countBestUpTo = [this](float n) {
-        BaseContador* best = cBaseContadorScore.get();
-        if (!best) throw engine::ConfigError("ManagerGame: there is no best-score counter");
+        BaseContador* best = engine::require(cBaseContadorScore.get(), "ManagerGame: there is no best-score counter");
         best->contador = 0;
         best->updateSpeed = 15;
         best->SumarConUpdate(n);
@@ -103,8 +101,7 @@ void ManagerGame::Update_estado_game() {
                 currentBlock.reset();
                 nextBlock.reset();
                 bestOpen_ = false;
-                BaseContador* score = cBaseContador.get();
-                if (!score) throw engine::ConfigError("ManagerGame: there is no score counter");
+                BaseContador* score = engine::require(cBaseContador.get(), "ManagerGame: there is no score counter");
                 score->contador = 0;
                 score->actualizar();
                 countBestUpTo(storedBest());
@@ -136,13 +133,11 @@ void ManagerGame::Update_estado_game() {
             }
             ManagerAudio::PlaySound(tipoSonido::FINAL);
             engine::CameraShake::shake(0.4f, 0.2f);
-            ManagerUI* ui = gm->managerUI.get();
-            if (!ui) throw engine::ConfigError("ManagerGame: the singleton has no page manager");
+            ManagerUI* ui = engine::require(gm->managerUI.get(), "ManagerGame: the singleton has no page manager");
             ui->ShowPage("GameOver");
             engine::Screenshot::capture("imagen.png");
             countBestUpTo(n);
-            GoogleAdMobController_Quorvane* ads = GoogleAdMobController_Quorvane::main.get();
-            if (!ads) throw engine::ConfigError("ManagerGame: there is no advertising controller");
+            GoogleAdMobController_Quorvane* ads = engine::require(GoogleAdMobController_Quorvane::main.get(), "ManagerGame: there is no advertising controller");
             ads->showInterstitialGame(0);
             break;
         }
@@ -219,10 +214,8 @@ float ManagerGame::CalculateYTransform(int r) const { return game::CalculateYTra
 // ---- spawning and the play routine ------------------------------------------------------
 
 engine::Object* ManagerGame::makeBlock(Vec3 localPosition) {
-    engine::Object* piece = BlockPiece.get();
-    engine::Object* padre = BlockPadre.get();
-    if (!piece) throw engine::ConfigError("ManagerGame: BlockPiece is not set");
-    if (!padre) throw engine::ConfigError("ManagerGame: BlockPadre is not set");
+    engine::Object* piece = engine::require(BlockPiece.get(), "ManagerGame: BlockPiece is not set");
+    engine::Object* padre = engine::require(BlockPadre.get(), "ManagerGame: BlockPadre is not set");
     engine::Object* b = world().instantiate(*piece, &padre->transform());
     b->transform().localPosition = localPosition;
     return b;
@@ -243,8 +236,7 @@ void ManagerGame::newBlock() {
         nextBlock = preview;
         currentBlock = makeBlock(spawn);
     } else {
-        engine::Object* promoted = nextBlock.get();
-        if (!promoted) throw engine::ConfigError("ManagerGame: the preview block is gone");
+        engine::Object* promoted = engine::require(nextBlock.get(), "ManagerGame: the preview block is gone");
         promoted->transform().localPosition = spawn;
         currentBlock = promoted;
         promoted->transform().localScale = {1.172f, 1.172f, 0};
@@ -284,8 +276,7 @@ engine::Routine ManagerGame::BaseSessionGame() {
             case estadBlockTipo::parado: {
                 ManagerAudio::PlaySound(tipoSonido::TOQUE2);
                 engine::Object* b = currentBlock.get();
-                BlockManager* bm = b ? b->getComponent<BlockManager>() : nullptr;
-                if (!bm) throw engine::ConfigError("ManagerGame: the current block has no BlockManager");
+                BlockManager* bm = engine::require(b ? b->getComponent<BlockManager>() : nullptr, "ManagerGame: the current block has no BlockManager");
                 blockTableroValores(row(), column()) = bm->numBlock;
                 blockObjects(row(), column()) = b;
                 estadoBlock = estadBlockTipo::encontrando;
@@ -367,8 +358,7 @@ void ManagerGame::deleteMatch() {
                 if (BlockManager* bm = o->getComponent<BlockManager>()) bm->Destroy();
         }
     }
-    BaseContador* score = cBaseContador.get();
-    if (!score) throw engine::ConfigError("ManagerGame: there is no score counter");
+    BaseContador* score = engine::require(cBaseContador.get(), "ManagerGame: there is no score counter");
     score->SumarConUpdate(static_cast<float>(vMarcadoBorrar.size() * 10));
     if (bestOpen_) raiseBest();
 }
@@ -407,8 +397,7 @@ void ManagerGame::logMove(const char* prefix) {
 void ManagerGame::handleInput() {
     using engine::Input::getKey;
     using engine::Input::getKeyDown;
-    SwipeGestures* g = Gestures.get();
-    if (!g) throw engine::ConfigError("ManagerGame: no SwipeGestures on its object");
+    SwipeGestures* g = engine::require(Gestures.get(), "ManagerGame: no SwipeGestures on its object");
 
     float px = std::numeric_limits<float>::quiet_NaN();  // no camera: no taps
     if (engine::Camera* cam = engine::Camera::main()) {

@@ -10,8 +10,7 @@ namespace game {
 
 void ScoreToolTip::ToolTip(int score, const engine::Object& trans, int id) {
     const engine::Vec3 lugar = trans.transform().position();
-    ManagerContenido* registro = ManagerContenido::main.get();
-    if (!registro) throw engine::ConfigError("ToolTip: there is no ManagerContenido");
+    ManagerContenido* registro = engine::require(ManagerContenido::main.get(), "ToolTip: there is no ManagerContenido");
     ScoreToolTip* popup = registro->GetItem<ScoreToolTip>("ScoreToolTip", lugar);
     if (!popup) {
         // Without this component nothing would ever remove the clone.
@@ -23,14 +22,12 @@ void ScoreToolTip::ToolTip(int score, const engine::Object& trans, int id) {
 }
 
 void ScoreToolTip::awake() {
-    animationc = gameObject().getComponent<engine::Animation>();
-    // The pop-up then goes in its first frame, as one whose animation has ended.
-    if (!animationc) throw engine::ConfigError("no Animation on " + gameObject().name);
+    // Without it the pop-up goes in its first frame, as one whose animation has ended.
+    animationc = engine::require(gameObject().getComponent<engine::Animation>(), "no Animation on ", gameObject().name);
 }
 
 void ScoreToolTip::start() {
-    engine::UIText* t = text.get();
-    if (!t) throw engine::ConfigError("no text set on " + gameObject().name);
+    engine::UIText* t = engine::require(text.get(), "no text set on ", gameObject().name);
     t->text = std::to_string(score);
     // An index outside the palette keeps the template's colour.
     if (colorID < 0 || colorID >= static_cast<int>(colors.size()))

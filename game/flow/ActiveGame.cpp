@@ -7,11 +7,9 @@
 namespace game {
 
 void ActiveGame::onEnable() {
-    ManagerCamara* camara = ManagerCamara::main.get();
-    if (!camara) throw engine::ConfigError("ActiveGame: no ManagerCamara in the scene");
+    ManagerCamara* camara = engine::require(ManagerCamara::main.get(), "ActiveGame: no ManagerCamara in the scene");
     camara->startRoutine("ShowFieldRoutine", camara->ShowFieldRoutine());
-    engine::Object* game = Game.get();
-    if (!game) throw engine::ConfigError("ActiveGame: Game is not set on '" + gameObject().path() + "'");
+    engine::Object* game = engine::require(Game.get(), "ActiveGame: Game is not set on ", gameObject());
     game->setActive(true);
 }
 

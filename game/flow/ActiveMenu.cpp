@@ -7,11 +7,9 @@
 namespace game {
 
 void ActiveMenu::onEnable() {
-    ManagerCamara* camara = ManagerCamara::main.get();
-    if (!camara) throw engine::ConfigError("ActiveMenu: no ManagerCamara in the scene");
+    ManagerCamara* camara = engine::require(ManagerCamara::main.get(), "ActiveMenu: no ManagerCamara in the scene");
     camara->startRoutine("HideFieldRoutine", camara->HideFieldRoutine());
-    engine::Object* game = Game.get();
-    if (!game) throw engine::ConfigError("ActiveMenu: Game is not set on '" + gameObject().path() + "'");
+    engine::Object* game = engine::require(Game.get(), "ActiveMenu: Game is not set on ", gameObject());
     game->setActive(false);
 }
 

@@ -20,8 +20,7 @@ void ManagerCamara::awake() {
 }
 
 engine::Camera& ManagerCamara::camera() const {
-    auto* c = gameObject().getComponent<engine::Camera>();
-    if (!c) throw engine::ConfigError("ManagerCamara needs a Camera on '" + gameObject().path() + "'");
+    auto* c = engine::require(gameObject().getComponent<engine::Camera>(), "ManagerCamara needs a Camera on ", gameObject());
     return *c;
 }
 

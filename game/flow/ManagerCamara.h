@@ -32,7 +32,6 @@ public:
     }
 
     ManagerCamara() = default;
-    ManagerCamara(const ManagerCamara&) = default;
     ~ManagerCamara() override;
 
     void awake() override;

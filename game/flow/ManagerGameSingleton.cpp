@@ -46,26 +46,14 @@ ManagerGameSingleton* ManagerGameSingleton::Instance() {
 void ManagerGameSingleton::SetGameState(GameState state) {
     engine::Log::write(toString(state));
     gameState_ = state;
-    // A handler may subscribe or change the state again; walk a snapshot by id so a nested
-    // change is announced at once and the outer walk goes on with the handlers it had.
-    const auto snapshot = OnStateChange;
-    for (const auto& s : snapshot)
-        if (s.handler) s.handler();
-}
-
-int ManagerGameSingleton::subscribeOnStateChange(OnStateChangeHandler h) {
-    const int id = nextSubscription_++;
-    OnStateChange.push_back({id, std::move(h)});
-    return id;
-}
-
-void ManagerGameSingleton::unsubscribeOnStateChange(int id) {
-    std::erase_if(OnStateChange, [id](const Subscription& s) { return s.id == id; });
+    // A handler may subscribe or change the state again: the event walks a snapshot, so a
+    // nested change is announced at once and the outer walk goes on with the handlers it had.
+    OnStateChange.invoke();
 }
 
 void ManagerGameSingleton::Initialize() { LoadScene("EscenaGame"); }
 
-void ManagerGameSingleton::LoadScene(std::string sceneName) {
+void ManagerGameSingleton::LoadScene(const std::string& sceneName) {
     engine::World& w = world();
     if (w.isSceneLoaded(sceneName)) {
         engine::Log::write("EscenaGame estaba cargada");

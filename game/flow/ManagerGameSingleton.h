@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Event.h"
 #include "engine/scene/Fields.h"
 #include "game/flow/GameState.h"
 
@@ -36,24 +37,21 @@ public:
     GameState gameState() const { return gameState_; }
     void SetGameState(GameState state);
 
-    // Handlers are kept in subscription order; the id unsubscribes.
-    int subscribeOnStateChange(OnStateChangeHandler h);
-    void unsubscribeOnStateChange(int id);
+    // Handlers are called in subscription order; one with an owner is dropped with it.
+    int subscribeOnStateChange(OnStateChangeHandler h) { return OnStateChange.add(std::move(h)); }
+    int subscribeOnStateChange(engine::Component& owner, OnStateChangeHandler h) {
+        return OnStateChange.add(owner, std::move(h));
+    }
 
     void Initialize();
-    void LoadScene(std::string sceneName);
+    void LoadScene(const std::string& sceneName);
     engine::Routine LoadSceneAsync(std::string sceneName);
 
     void awake() override;
     void update() override;
 
 private:
-    struct Subscription {
-        int id;
-        OnStateChangeHandler handler;
-    };
-    std::vector<Subscription> OnStateChange;
-    int nextSubscription_ = 1;
+    engine::Event<> OnStateChange;
     GameState gameState_ = GameState::NullState;
     std::shared_ptr<engine::AsyncOperation> loadOperation_;
 };

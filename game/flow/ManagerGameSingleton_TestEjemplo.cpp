@@ -7,11 +7,8 @@ namespace game {
 
 void ManagerGameSingleton_TestEjemplo::awake() {
     GM = ManagerGameSingleton::Instance();
-    engine::Ref<ManagerGameSingleton_TestEjemplo> self(this);
-    // It never unsubscribes; the weak ref keeps a destroyed listener from being called.
-    GM->subscribeOnStateChange([self] {
-        if (auto* s = self.get()) s->HandleOnStateChange();
-    });
+    // It never unsubscribes: the subscription is dropped when this component is destroyed.
+    GM->subscribeOnStateChange(*this, [this] { HandleOnStateChange(); });
     engine::Log::write("Current game state when Awakes: " + std::string(toString(GM->gameState())));
     GM->SetGameState(GameState::MAINMENU);
 }

@@ -5,8 +5,7 @@
 namespace game {
 
 void ON_OFF::onEnable() {
-    engine::Object* o = objeto.get();
-    if (!o) throw engine::ConfigError("ON_OFF: objeto is not set");
+    engine::Object* o = engine::require(objeto.get(), "ON_OFF: objeto is not set");
     o->setActive(estado);
 }
 

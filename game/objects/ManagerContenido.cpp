@@ -23,8 +23,7 @@ void ManagerContenido::awake() {
 engine::Object& ManagerContenido::plantilla(std::string_view key) const {
     auto it = content.find(key);
     if (it == content.end()) throw engine::ConfigError("key not found: \"" + std::string(key) + "\"");
-    engine::Object* tpl = it->second.get();
-    if (!tpl) throw engine::ConfigError("the template of \"" + std::string(key) + "\" no longer exists");
+    engine::Object* tpl = engine::require(it->second.get(), "the template of \"", key, "\" no longer exists");
     return *tpl;
 }
 

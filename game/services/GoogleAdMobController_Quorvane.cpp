@@ -83,7 +83,7 @@ void GoogleAdMobController_Quorvane::RequestBannerAd() {
     bannerView =
         engine::ads::sdk().createBanner(adUnitId, engine::ads::AdSize::fullWidth(), engine::ads::AdPosition::Bottom);
     engine::Log::write("BANNER Bottom");
-    if (!bannerView) throw engine::ConfigError("GoogleAdMobController_Quorvane: the ads SDK made no banner");
+    engine::require(bannerView.get(), "GoogleAdMobController_Quorvane: the ads SDK made no banner");
 
     std::weak_ptr<int> vida = vida_;
     bannerView->onAdLoaded = [this, vida] {
@@ -110,7 +110,7 @@ void GoogleAdMobController_Quorvane::RequestAndLoadInterstitialAd() {
     const std::string adUnitId = ManagerTextosGames::registroActual().ANDROID_adUnitIdInterstitial;
     if (interstitialAd) interstitialAd->destroy();
     interstitialAd = engine::ads::sdk().createInterstitial(adUnitId);
-    if (!interstitialAd) throw engine::ConfigError("GoogleAdMobController_Quorvane: the ads SDK made no interstitial");
+    engine::require(interstitialAd.get(), "GoogleAdMobController_Quorvane: the ads SDK made no interstitial");
 
     std::weak_ptr<int> vida = vida_;
     interstitialAd->onAdLoaded = [this, vida] {
@@ -174,7 +174,7 @@ engine::Routine GoogleAdMobController_Quorvane::showInterstitial() {
 
 void GoogleAdMobController_Quorvane::RequestAndLoadRewardedAd() {
     rewardedAd = engine::ads::sdk().createRewarded(kRewardedAdUnitId);
-    if (!rewardedAd) throw engine::ConfigError("GoogleAdMobController_Quorvane: the ads SDK made no rewarded ad");
+    engine::require(rewardedAd.get(), "GoogleAdMobController_Quorvane: the ads SDK made no rewarded ad");
 
     std::weak_ptr<int> vida = vida_;
     rewardedAd->onAdLoaded = [this, vida] {

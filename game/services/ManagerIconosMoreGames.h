@@ -20,7 +20,6 @@ public:
     }
 
     ManagerIconosMoreGames() = default;
-    ManagerIconosMoreGames(const ManagerIconosMoreGames&) = default;
     ~ManagerIconosMoreGames() override;
 };
 

@@ -9,11 +9,11 @@ void OpenURL::OnPointerClick() {
     OpenURL_static(URL_ANDROID);
 }
 
-void OpenURL::OpenURL_static(std::string lURl) {
+void OpenURL::OpenURL_static(const std::string& lURl) {
     engine::Application::openURL(lURl);
     engine::Log::write("AbrirURL: " + lURl);
 }
 
-void OpenURL::OpenLinkJSPlugin(std::string) {}
+void OpenURL::OpenLinkJSPlugin(const std::string&) {}
 
 }  // namespace game

@@ -31,9 +31,9 @@ public:
     // Opens URL_ANDROID.
     void OnPointerClick();
     // Opens the link and logs it; an empty link is handed on unchanged.
-    static void OpenURL_static(std::string lURl);
+    static void OpenURL_static(const std::string& lURl);
     // The web build's way of opening links; nothing to do in this build.
-    void OpenLinkJSPlugin(std::string url);
+    void OpenLinkJSPlugin(const std::string& url);
 };
 
 }  // namespace game

@@ -42,6 +42,6 @@ void PressHandler::OnPointerClick() {
     }
 }
 
-void PressHandler::OpenLinkJSPlugin(std::string) {}
+void PressHandler::OpenLinkJSPlugin(const std::string&) {}
 
 }  // namespace game

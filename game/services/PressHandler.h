@@ -47,7 +47,7 @@ public:
     // Acts by the button's purpose.
     void OnPointerClick();
     // The web build's way of opening links; nothing to do in this build.
-    void OpenLinkJSPlugin(std::string url);
+    void OpenLinkJSPlugin(const std::string& url);
 };
 
 }  // namespace game

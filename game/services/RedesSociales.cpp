@@ -63,7 +63,7 @@ void RedesSociales::ShareScreenshotWithText_Score_capture() {
     startRoutine(TakeScreenshotAndShare(ManagerTextosGames::registroActual().androidTextoShare, "", ""));
 }
 
-void RedesSociales::Share(std::string shareText, std::string, std::string url, std::string subject) {
+void RedesSociales::Share(std::string shareText, const std::string&, std::string url, std::string subject) {
     startRoutine(TakeScreenshotAndShare(std::move(shareText), std::move(url), std::move(subject)));
 }
 

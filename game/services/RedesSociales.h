@@ -36,7 +36,7 @@ public:
     void ShareScreenshotWithText_Score();
     void ShareScreenshotWithText_Score_capture();
     // imagePath is not used: the shared file is always a fresh capture.
-    void Share(std::string shareText, std::string imagePath, std::string url, std::string subject);
+    void Share(std::string shareText, const std::string& imagePath, std::string url, std::string subject);
 
 private:
     engine::Routine TakeScreenshotAndShare(std::string shareText, std::string url, std::string subject);

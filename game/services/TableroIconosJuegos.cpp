@@ -37,14 +37,12 @@ void TableroIconosJuegos::onEnable() {
         throw engine::ConfigError("TableroIconosJuegos: " + std::to_string(filas) + " x " + std::to_string(columnas) +
                                   " cells, but the catalogue has only " + std::to_string(kGamesShown) +
                                   " games to show");
-    const engine::Object* cell = CellTemplate.get();
-    if (!cell) throw engine::ConfigError("TableroIconosJuegos: CellTemplate is not set");
+    const engine::Object* cell = engine::require(CellTemplate.get(), "TableroIconosJuegos: CellTemplate is not set");
     if (!cell->getComponent<OpenURL>() || !cell->getComponent<engine::UIImage>() ||
         !cell->getComponentInChildren<engine::UIText>(true))
         throw engine::ConfigError("TableroIconosJuegos: CellTemplate \"" + cell->name +
                                   "\" needs an OpenURL, an Image and a Text");
-    const ManagerIconosMoreGames* iconos = ManagerTextosGames::iconosManagerIconosMoreGames.get();
-    if (!iconos) throw engine::ConfigError("TableroIconosJuegos: there is no ManagerIconosMoreGames");
+    const ManagerIconosMoreGames* iconos = engine::require(ManagerTextosGames::iconosManagerIconosMoreGames.get(), "TableroIconosJuegos: there is no ManagerIconosMoreGames");
     if (iconos->iconos.size() < static_cast<std::size_t>(kGamesShown))
         throw engine::ConfigError("TableroIconosJuegos: ManagerIconosMoreGames has " +
                                   std::to_string(iconos->iconos.size()) + " icons, one per game needs " +

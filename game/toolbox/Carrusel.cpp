@@ -105,7 +105,7 @@ void Carrusel::update() {
 
 void Carrusel::commit() {
     const int n = PageNumber();
-    if (pageCount < n) {
+    if (pageCount < n) {  // NOLINT(bugprone-branch-clone): the three cases as the design lists them
         ManagerAudio::PlaySound(tipoSonido::CLICK2);
         OnSwipeComplete();
     } else if (pageCount == n && dragAmount < 0) {

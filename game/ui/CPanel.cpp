@@ -25,10 +25,8 @@ void CPanel::uncount() {
 }
 
 engine::AnimationState& CPanel::clipState(const std::string& name) const {
-    auto* anim = gameObject().getComponent<engine::Animation>();
-    if (!anim) throw engine::ConfigError("CPanel needs an Animation on '" + gameObject().path() + "'");
-    engine::AnimationState* s = anim->state(name);
-    if (!s) throw engine::ConfigError("CPanel: no clip \"" + name + "\" on '" + gameObject().path() + "'");
+    auto* anim = engine::require(gameObject().getComponent<engine::Animation>(), "CPanel needs an Animation on ", gameObject());
+    engine::AnimationState* s = engine::require(anim->state(name), "CPanel: no clip \"", name, "\" on ", gameObject());
     return *s;
 }
 

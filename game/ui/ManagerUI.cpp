@@ -28,8 +28,7 @@ void ManagerUI::Inicializacion() {
     for (const Page& page : pages) {
         std::map<std::string, engine::Ref<CPanel>> panels;
         for (const auto& ref : page.paneles) {
-            CPanel* panel = ref.get();
-            if (!panel) throw engine::ConfigError("Inicializacion: page \"" + page.name + "\" lists a missing panel");
+            CPanel* panel = engine::require(ref.get(), "Inicializacion: page \"", page.name, "\" lists a missing panel");
             const std::string& panelName = panel->gameObject().name;
             if (!panels.emplace(panelName, ref).second)
                 throw engine::ConfigError("Inicializacion: page \"" + page.name + "\" lists two panels named \"" +
@@ -41,7 +40,7 @@ void ManagerUI::Inicializacion() {
     }
 }
 
-void ManagerUI::ShowPage(std::string name) {
+void ManagerUI::ShowPage(std::string name) {  // NOLINT(performance-unnecessary-value-param): see the header
     // No page (ShowPreviousPage before a second page was shown): not even a click.
     if (name.empty()) return;
     // The click comes before the checks, so a refused request still clicks.
@@ -74,8 +73,7 @@ void ManagerUI::SetPause(bool pausa) {
 }
 
 void ManagerUI::QuitGame() {
-    ManagerCamara* camara = ManagerCamara::main.get();
-    if (!camara) throw engine::ConfigError("QuitGame: no ManagerCamara in the scene");
+    ManagerCamara* camara = engine::require(ManagerCamara::main.get(), "QuitGame: no ManagerCamara in the scene");
     camara->startRoutine("HideFieldRoutine", camara->HideFieldRoutine());
 }
 

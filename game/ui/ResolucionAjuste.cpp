@@ -81,8 +81,7 @@ void ResolucionAjuste::start() {
 
     if (!isCameraSizeHandler) {
         engine::Log::write("isCameraSizeHandler");
-        engine::Camera* cam = engine::Camera::main();
-        if (!cam) throw engine::ConfigError("ResolucionAjuste: no main camera to size");
+        engine::Camera* cam = engine::require(engine::Camera::main(), "ResolucionAjuste: no main camera to size");
         cam->orthographicSize = size;
     }
 }

@@ -11,38 +11,19 @@
 
 #include "engine/math.h"
 #include "engine/render/UI.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Fields.h"
 
 namespace game {
 
-// A listener list without arguments. AddListener returns the id that RemoveListener takes;
-// a listener added or removed while the event is raised takes effect from the next raise.
-class Evento {
+// A listener list without arguments, under the names the game's components use.
+class Evento : public engine::Event<> {
 public:
-    using Listener = std::function<void()>;
-
-    int AddListener(Listener l) {
-        listeners_.push_back({next_, std::move(l)});
-        return next_++;
-    }
-    void RemoveListener(int id) {
-        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
-    }
-    void RemoveAllListeners() { listeners_.clear(); }
-    std::size_t size() const { return listeners_.size(); }
-    void Invoke() const {
-        const auto snapshot = listeners_;
-        for (const Entry& e : snapshot)
-            if (e.listener) e.listener();
-    }
-
-private:
-    struct Entry {
-        int id;
-        Listener listener;
-    };
-    std::vector<Entry> listeners_;
-    int next_ = 1;
+    int AddListener(Listener l) { return add(std::move(l)); }
+    // Dropped once `owner` is destroyed.
+    int AddListener(engine::Component& owner, Listener l) { return add(owner, std::move(l)); }
+    void RemoveListener(int id) { remove(id); }
+    void Invoke() const { invoke(); }
 };
 
 class ResolucionAjuste : public engine::Behaviour<ResolucionAjuste> {

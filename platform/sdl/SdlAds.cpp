@@ -49,7 +49,7 @@ std::uint32_t buttonBit(Uint8 b) {
 
 }  // namespace
 
-TestAdLayer::TestAdLayer(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {}
+TestAdLayer::TestAdLayer(SDL_Renderer*, TextRenderer& text) : text_(text) {}
 
 engine::ads::TestAdNetwork* TestAdLayer::network() {
     return dynamic_cast<engine::ads::TestAdNetwork*>(&engine::ads::sdk());
@@ -98,7 +98,6 @@ bool TestAdLayer::takes(const SDL_Event& e, const Geometry& g, const engine::Scr
         case SDL_KEYUP:
             return keys_.erase(e.key.keysym.sym) > 0 || overlay;
         case SDL_MOUSEMOTION:
-            return overlay;
         case SDL_MOUSEWHEEL:
             return overlay;
         case SDL_MOUSEBUTTONDOWN: {

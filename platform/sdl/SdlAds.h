@@ -52,7 +52,6 @@ private:
     void fill(const SDL_FRect& r, SDL_Color c);
     void close();
 
-    SDL_Renderer* renderer_;
     TextRenderer& text_;
     DrawList* out_ = nullptr;  // the list being recorded
     // Presses the ads took: their releases (and a finger's moves) are the ads' too.

@@ -252,3 +252,23 @@ TEST(Destroy, AnObjectQueuedFromAHookOfADyingAncestorIsNotTouchedAfterItIsGone) 
     EXPECT_FALSE(rc);
     EXPECT_EQ(world.find("parent"), nullptr);
 }
+
+namespace {
+
+// Objects the system tags (the gradient background's camera and plane) are found by tag.
+TEST(FindWithTag, FindsAnActiveTaggedObjectInTheLoadedScenes) {
+    engine::World w;
+    engine::Object* plain = w.createObject("Plain");
+    engine::Object* parent = w.createObject("Parent");
+    engine::Object* cam = w.createObject("Gradient Cam");
+    cam->tag = "FONDO_GRADIENTE";
+    cam->transform().setParent(&parent->transform(), false);
+    EXPECT_TRUE(cam->compareTag("FONDO_GRADIENTE"));
+    EXPECT_FALSE(plain->compareTag("FONDO_GRADIENTE"));
+    EXPECT_EQ(w.findWithTag("FONDO_GRADIENTE"), cam);
+    EXPECT_EQ(w.findWithTag("Other"), nullptr);
+    parent->setActive(false);
+    EXPECT_EQ(w.findWithTag("FONDO_GRADIENTE"), nullptr) << "an inactive object is not found";
+}
+
+}  // namespace

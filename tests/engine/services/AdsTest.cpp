@@ -4,7 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/scene/World.h"
-#include "engine/services/FakeAds.h"
+#include "tests/support/FakeAds.h"
 #include "engine/services/TestAdNetwork.h"
 
 using namespace engine;

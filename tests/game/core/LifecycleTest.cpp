@@ -2,7 +2,7 @@
 // game over with the best score, and the menu.
 #include <filesystem>
 
-#include "engine/services/FakeAds.h"
+#include "tests/support/FakeAds.h"
 #include "engine/store/Settings.h"
 #include "game/flow/ManagerCamara.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"

@@ -11,7 +11,7 @@
 #include "engine/render/UI.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/World.h"
-#include "engine/services/FakeAds.h"
+#include "tests/support/FakeAds.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/ResolucionAjuste.h"

@@ -1,4 +1,4 @@
-#include "engine/services/FakeAds.h"
+#include "tests/support/FakeAds.h"
 
 #include <map>
 #include <mutex>
