@@ -76,6 +76,8 @@ void captureTexture(std::function<void(const Image&)> done) {
     });
 }
 
+void waitForWrites() {}
+
 void serveRequests(World& w, Backend& backend) {
     if (w.frameCaptures().empty()) return;
     auto requests = std::move(w.frameCaptures());

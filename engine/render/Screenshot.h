@@ -25,6 +25,9 @@ void capture(std::string fileName);
 // which logs one line.
 void captureTexture(std::function<void(const Image&)> done);
 
+// Returns once every screenshot file asked for so far is written (or failed and logged).
+void waitForWrites();
+
 // Serves the world's pending requests with one reading of the frame. Backend::endOfFrame calls
 // it; requests made by the callbacks wait for the next frame.
 void serveRequests(World& w, Backend& backend);

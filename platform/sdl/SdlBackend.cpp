@@ -20,6 +20,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "platform/sdl/SdlAds.h"
+#include "engine/render/DrawListBuilder.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -70,7 +71,8 @@ struct SdlBackend::Impl {
     SDL_Renderer* renderer = nullptr;
     bool ttf = false;
     std::unique_ptr<TextRenderer> text;
-    std::unique_ptr<SceneDrawer> drawer;
+    std::unique_ptr<Painter> drawer;
+    engine::DrawList sceneList;  // the frame's draw list, rebuilt every frame
     std::unique_ptr<TestAdLayer> ads;
     bool overlayShown = false;  // a full-screen test ad was up at the last frame's start
     bool presented = false;
@@ -307,7 +309,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         if (!std::filesystem::is_regular_file(bold, ec)) bold.clear();
     }
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
-    impl->drawer = std::make_unique<SceneDrawer>(impl->renderer, *impl->text);
+    impl->drawer = std::make_unique<Painter>(impl->renderer, *impl->text);
     impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);
 
     const Geometry g = impl->geometry();
@@ -407,14 +409,21 @@ void SdlBackend::draw(engine::World& w) {
     // Without a texture to draw into, the drawn size is the window's.
     int tw = width, th = height;
     if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
-    m.drawer->record(w, tw, th, m.nextFrameList);
+    engine::buildDrawList(w, tw, th, m.sceneList);
+    // Textures kept at their drawn size: about one and a half pictures' worth.
+    m.drawer->setKeptBytesLimit(std::max<std::size_t>(4u << 20, static_cast<std::size_t>(tw) * th * 6));
+    m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
-    // and a capture reads the same picture a drawing would make. The window's buffer is not
-    // kept: without a frame texture every frame is drawn.
-    if (m.targets && m.drawn && m.nextFrameList == m.frameList) return;
+    // and a capture reads the same picture a drawing would make; where only some calls changed
+    // (a block moved, a counter ticked) only their area is drawn again. The window's buffer is
+    // not kept: without a frame texture every frame is drawn whole.
+    std::optional<SDL_Rect> area;
+    if (m.targets && m.drawn && m.frameWidth == tw && m.frameHeight == th)
+        area = m.nextFrameList.changedArea(m.frameList, tw, th);
+    if (area && (area->w <= 0 || area->h <= 0)) return;
     std::swap(m.frameList, m.nextFrameList);
     SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
-    m.frameList.replay(m.renderer);
+    m.frameList.replay(m.renderer, area ? &*area : nullptr);
     if (!m.targets) {
         m.frameWidth = tw;
         m.frameHeight = th;
