@@ -21,6 +21,8 @@ struct Options {
     int games = 1;
     bool softwareRenderer = false;
     bool fullscreen = false;
+    bool verbose = false;    // say which renderer draws, and how
+    bool debugDraw = false;  // draw debug lines and rays in an overlay
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
 };
 

@@ -22,6 +22,7 @@
 #include "engine/services/TestAdNetwork.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
+#include "engine/render/Screenshot.h"
 #define RS_WINDOW 1
 #endif
 
@@ -121,11 +122,13 @@ int GameApp::runHeadless(const Options& options) {
     if (options.autoplay) {
         const int rc = runAutoplay(backend, options);
         settings_->save();
+        engine::Screenshot::waitForWrites();
         return rc;
     }
     const long long frames = options.frames.value_or(600);
     for (long long i = 0; i < frames && !world_.application().quitRequested; ++i) world_.frame(backend);
     settings_->save();
+    engine::Screenshot::waitForWrites();
     return 0;
 }
 
@@ -137,6 +140,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
+    if (backend && options.verbose) engine::Log::write("runestack: renderer " + backend->rendererName());
     window_ = backend;
     return window_ != nullptr;
 #else
@@ -181,6 +185,7 @@ int GameApp::runWindow(const Options& options) {
         if (options.frames && frame >= *options.frames) break;
     }
     settings_->save();
+    engine::Screenshot::waitForWrites();
     return 0;
 #else
     (void)options;

@@ -14,11 +14,14 @@
 
 #include "app/GameApp.h"
 #include "engine/log.h"
+#include "engine/render/DrawListBuilder.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/SoftwarePainter.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlDraw.h"
 
 namespace {
 
@@ -187,6 +190,76 @@ void BM_MinimalWindow(benchmark::State& state) {
     state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]));
 }
 
+// Building the frame's draw list alone.
+void BM_BuildDrawList(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    engine::DrawList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        state.ResumeTiming();
+        engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+        benchmark::DoNotOptimize(list.commands().data());
+    }
+    state.counters["commands"] = static_cast<double>(list.commands().size());
+    label(state);
+}
+
+// The software painter alone, on the frame's list.
+void BM_SoftwarePaintList(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    engine::DrawList list;
+    engine::SoftwarePainter painter;
+    engine::Image img(kSizes[i][0], kSizes[i][1], engine::Color::black());
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+        state.ResumeTiming();
+        painter.paint(list, img);
+    }
+    label(state);
+}
+
+// The window's painter alone, drawing the whole frame's list every frame (no skipping of an
+// unchanged picture) into a window with SDL's software renderer, and presenting it.
+void BM_WindowPaintWhole(benchmark::State& state) {
+    if (!haveDisplay()) return state.SkipWithError("no display");
+    const int i = static_cast<int>(state.range(0));
+    const int w = kSizes[i][0], h = kSizes[i][1];
+    Playing g(w, h, state.range(1) != 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return state.SkipWithError(SDL_GetError());
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* win = SDL_CreateWindow("paint", 0, 0, w, h, 0);
+    SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!r) return state.SkipWithError(SDL_GetError());
+    {
+        sdl::TextRenderer text(r, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        sdl::Painter painter(r, text);
+        painter.setKeptBytesLimit(static_cast<std::size_t>(w) * h * 6);
+        engine::DrawList list;
+        sdl::DrawList calls;
+        for (auto _ : state) {
+            state.PauseTiming();
+            g.step(state, false);
+            engine::buildDrawList(g.app.world(), w, h, list);
+            state.ResumeTiming();
+            SDL_PumpEvents();
+            painter.record(list, w, h, calls);
+            calls.replay(r);
+            SDL_RenderPresent(r);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    label(state);
+}
+
 // A screenshot of the game at 1080x1920 as the game over takes it: the request, the frame it is
 // served at, and its PNG file written.
 void BM_Screenshot(benchmark::State& state) {
@@ -249,5 +322,8 @@ BENCHMARK(BM_MinimalWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Simulation)->Apply(sizesAndScenes);
 BENCHMARK(BM_SoftwarePaint)->Apply(sizesAndScenes);
 BENCHMARK(BM_WindowFrame)->Apply(sizesAndScenes);
+BENCHMARK(BM_BuildDrawList)->Apply(sizesAndScenes);
+BENCHMARK(BM_SoftwarePaintList)->Apply(sizesAndScenes);
+BENCHMARK(BM_WindowPaintWhole)->Apply(sizesAndScenes);
 
 }  // namespace

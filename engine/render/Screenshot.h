@@ -15,9 +15,11 @@ class Backend;
 namespace Screenshot {
 
 // Saves the frame as a PNG file named `fileName` in the app's data directory (World::
-// dataDirectory), replacing a file of that name. A name that is not a plain relative file name
+// dataDirectory), replacing a file of that name. The file is encoded and written (atomically)
+// on a worker thread after the frame; waitForWrites waits for it. A name that is not a plain relative file name
 // (absolute, or climbing out with ".."), a world without a data directory, an unreadable frame
-// or a failed write logs one line naming the file and the reason; nothing else changes.
+// or a failed write logs one line naming the file and the reason (a failed write at the next
+// frame or at waitForWrites); nothing else changes.
 void capture(std::string fileName);
 
 // Hands the frame to `done` at the end of the frame: the whole screen, its size in pixels,

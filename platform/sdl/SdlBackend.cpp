@@ -64,9 +64,28 @@ bool hasScheme(const std::string& url) {
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
+
+// The OpenGL driver's own name (GL_RENDERER) for a renderer SDL made on OpenGL; empty otherwise.
+std::string glRendererString(const std::string& sdlName) {
+    if (sdlName.rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get || !SDL_GL_GetCurrentContext()) return "";
+    const unsigned char* s = get(kGlRenderer);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+bool cpuEmulatedGl(const std::string& gl) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(name) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
+    std::string rendererName;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool ttf = false;
@@ -284,6 +303,23 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
+    impl->rendererName = info.name ? info.name : "?";
+    // OpenGL that runs on the CPU (Mesa's llvmpipe and kin) costs several times what SDL's own
+    // software renderer does for the same picture: use that instead, unless asked otherwise.
+    if (!options.softwareRenderer && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        const std::string gl = glRendererString(impl->rendererName);
+        impl->rendererName += gl.empty() ? "" : " (" + gl + ")";
+        if (cpuEmulatedGl(gl) && !SDL_getenv("RUNESTACK_KEEP_GL")) {
+            SDL_DestroyRenderer(impl->renderer);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+            if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
+            SDL_GetRendererInfo(impl->renderer, &info);
+            impl->rendererName = std::string(info.name ? info.name : "software") + " (the only OpenGL is " + gl +
+                                 ", a CPU emulation)";
+        }
+    }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
     if (options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -476,6 +512,8 @@ void SdlBackend::endOfFrame(engine::World& w) {
         }
     }
 }
+
+std::string SdlBackend::rendererName() const { return impl_->rendererName; }
 
 SdlBackend::FrameCounts SdlBackend::frameCounts() const {
     return {impl_->framesDrawn, impl_->framesPresented};

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/render/Screenshot.h"
 #include "app/Bot.h"
 #include "app/GameApp.h"
 #include "engine/render/UI.h"
@@ -112,6 +113,7 @@ TEST_F(GameFlow, MenuGamePauseResumeGameOverNewGameMenuAndARestart) {
     const float firstScore = mg()->cBaseContador->contador;
     ASSERT_GT(firstScore, 0);
     EXPECT_FLOAT_EQ(app->settings().getFloat("scoreMax"), firstScore);
+    engine::Screenshot::waitForWrites();
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "imagen.png"));
 
     tap("Canvas/SafeArea/GameOverPanel/Box/AgainButton");

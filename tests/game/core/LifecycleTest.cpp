@@ -2,6 +2,7 @@
 // game over with the best score, and the menu.
 #include <filesystem>
 
+#include "engine/render/Screenshot.h"
 #include "engine/services/FakeAds.h"
 #include "engine/store/Settings.h"
 #include "game/flow/ManagerCamara.h"
@@ -112,6 +113,7 @@ TEST_F(GameLifecycle, FirstStartCountsTheBestFromZeroToZeroAndTheFirstScoreIsSto
     frame(120);
     EXPECT_FLOAT_EQ(best->contador, 120) << "counted up from 0 to the new best";
     EXPECT_TRUE(gm->primeraVez) << "GAMEOVER sets it every frame";
+    engine::Screenshot::waitForWrites();
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "imagen.png")) << "the screenshot of the game over";
 }
 
