@@ -22,6 +22,7 @@
 #include "engine/services/TestAdNetwork.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
 #define RS_WINDOW 1
 #endif
@@ -140,6 +141,7 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
+    engine::Debug::setOverlayEnabled(options.debugDraw);
     if (backend && options.verbose) engine::Log::write("runestack: renderer " + backend->rendererName());
     window_ = backend;
     return window_ != nullptr;

@@ -28,6 +28,7 @@
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
+#include "game/toolbox/Widgets.h"
 
 namespace game {
 
@@ -68,6 +69,7 @@ void registerGameComponents() {
     // The falling-block controller and its swipe recogniser
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
+    registerToolboxWidgets();
 }
 
 }  // namespace game

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
+#include "engine/render/UIGraphic.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -243,8 +246,76 @@ void addSceneTexts(World& w, SceneItems& s) {
     }
 }
 
+void addMeshes(World& w, SceneItems& s) {
+    for (const MeshRenderer* r : w.findObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        const auto* filter = r->gameObject().getComponent<MeshFilter>();
+        const Asset<Material> mat = r->sharedMaterial();
+        if (!filter || !mat) continue;
+        const Mesh& m = filter->mesh;
+        if (m.vertices.empty() || m.triangles.size() < 3) continue;
+        // The material's texture is a sprite's region: mesh coordinates (0..1, y up) map into it.
+        const bool textured = drawable(mat->mainTexture);
+        Rect region;
+        if (textured) region = sourceRect(*mat->mainTexture);
+        const Image* img = textured ? mat->mainTexture->image.get() : nullptr;
+        if (!s.sees(r->gameObject().layer)) continue;
+        std::vector<DrawVertex> v(m.vertices.size());
+        bool visible = true, inRange = false;
+        float depthSum = 0;
+        for (std::size_t i = 0; i < m.vertices.size() && visible; ++i) {
+            float d;
+            visible = s.project(r->transform().transformPoint(m.vertices[i]), v[i].position, d);
+            // A mesh stands where its vertices are, wherever its object's origin is.
+            depthSum += d;
+            inRange = inRange || s.inDepthRange(d);
+            const Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+            v[i].colour = toRgba8({c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a});
+            if (img) {
+                const Vec2 uv = i < m.uv.size() ? m.uv[i] : Vec2{};
+                const float u = uv.x * mat->mainTextureScale.x + mat->mainTextureOffset.x;
+                const float t = uv.y * mat->mainTextureScale.y + mat->mainTextureOffset.y;
+                v[i].uv = {(region.x + std::clamp(u, 0.0f, 1.0f) * region.width) / img->width,
+                           (region.yMax() - std::clamp(t, 0.0f, 1.0f) * region.height) / img->height};
+            }
+        }
+        if (!visible || !inRange) continue;
+        s.begin(r->sortingOrder, depthSum / static_cast<float>(m.vertices.size()));
+        s.list().triangles(textured ? mat->mainTexture->image : nullptr, BlendMode::Alpha, s.clip, v.data(), v.size(),
+                           m.triangles.data(), m.triangles.size() / 3 * 3);
+    }
+}
+
+void addLines(World& w, SceneItems& s) {
+    for (const LineRenderer* l : w.findObjectsOfType<LineRenderer>()) {
+        if (!l->isActiveAndEnabled() || l->points.size() < 2 || !(l->width > 0)) continue;
+        const Transform& t = l->transform();
+        auto place = [&](Vec3 p) { return l->useWorldSpace ? p : t.transformPoint(p); };
+        // The width in picture pixels, measured at the line's first point along the camera's up.
+        const Vec3 first = place(l->points[0]);
+        Vec2 a, b;
+        float d;
+        if (!s.project(first, a, d) ||
+            !s.project(first + s.camera->transform().rotation() * Vec3{0, l->width, 0}, b, d))
+            continue;
+        const float px = std::max(1.0f, (b - a).magnitude());
+        if (!beginItem(s, *l, l->sortingOrder)) continue;
+        const Rgba8 c = toRgba8(l->color);
+        for (std::size_t i = 0; i + 1 < l->points.size(); ++i) {
+            Vec2 p, q;
+            if (!s.project(place(l->points[i]), p, d) || !s.project(place(l->points[i + 1]), q, d)) continue;
+            const Vec2 e = q - p;
+            const float len = e.magnitude();
+            if (!(len > 1e-4f)) continue;
+            const Vec2 n{-e.y / len * px * 0.5f, e.x / len * px * 0.5f};
+            const DrawVertex v[4] = {{p + n, c, {}}, {q + n, c, {}}, {q - n, c, {}}, {p - n, c, {}}};
+            s.list().quad(nullptr, BlendMode::Alpha, s.clip, v);
+        }
+    }
+}
+
 // Every kind of drawable a camera sees. Add a kind here.
-constexpr SceneKind kSceneKinds[] = {addSprites, addTextMeshes, addSceneImages, addSceneTexts};
+constexpr SceneKind kSceneKinds[] = {addSprites, addTextMeshes, addMeshes, addLines, addSceneImages, addSceneTexts};
 
 // ---- the canvases ----
 
@@ -316,6 +387,30 @@ void addCanvasText(const CanvasPass& p, const UIText& t, Rect r) {
     p.out.text(std::move(run), toRgba8(t.color), nullptr);
 }
 
+// A graphic's own quads, from its rectangle's units (about the pivot, y up) to the picture.
+void addCanvasGraphic(const CanvasPass& p, UIMeshGraphic& g, const Object& o) {
+    const auto* rt = o.getComponent<RectTransform>();
+    if (!rt) return;
+    const Rect local = rt->rect(), screen = rt->screenRect();
+    if (!(local.width > 0) || !(local.height > 0)) return;
+    const float sx = screen.width / local.width, sy = screen.height / local.height;
+    const auto& quads = g.geometry().vertices();
+    if (quads.empty()) return;
+    std::vector<DrawVertex> v(quads.size());
+    std::vector<int> order;
+    order.reserve(quads.size() / 4 * 6);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const UIVertex& q = quads[i];
+        const float x = screen.x + (q.position.x - local.x) * sx, y = screen.y + (q.position.y - local.y) * sy;
+        v[i] = {{x * p.fx, static_cast<float>(p.height) - y * p.fy}, q.color, {q.uv0.x, 1 - q.uv0.y}};
+    }
+    for (int i = 0; i + 3 < static_cast<int>(quads.size()); i += 4)
+        for (int k : {0, 1, 2, 2, 3, 0}) order.push_back(i + k);
+    auto texture = g.mainTexture();
+    p.out.triangles(texture ? texture : whiteTexture(), BlendMode::Alpha, nullptr, v.data(), v.size(), order.data(),
+                    order.size());
+}
+
 // An object's elements in the order of its components, then its children: later siblings and
 // children draw on top.
 void addTree(const CanvasPass& p, const Object& o) {
@@ -327,6 +422,8 @@ void addTree(const CanvasPass& p, const Object& o) {
             if (r.width > 0 && r.height > 0) addCanvasImage(p, *img, r);
         } else if (const auto* txt = dynamic_cast<const UIText*>(c.get())) {
             addCanvasText(p, *txt, elementRect(o));
+        } else if (auto* g = dynamic_cast<UIMeshGraphic*>(c.get())) {
+            addCanvasGraphic(p, *g, o);
         }
     }
     for (const Object* ch : o.transform().childObjects()) addTree(p, *ch);

@@ -4,6 +4,9 @@
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/UIGraphic.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -27,6 +30,10 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<Button>();
     ComponentRegistry::add<CallsOnEnable>();
     ComponentRegistry::add<KeyAlias>();
+    ComponentRegistry::add<MeshFilter>();
+    ComponentRegistry::add<MeshRenderer>();
+    ComponentRegistry::add<LineRenderer>();
+    ComponentRegistry::add<GridLayoutGroup>();
 }
 
 }  // namespace engine

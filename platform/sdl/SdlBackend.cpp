@@ -20,6 +20,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "platform/sdl/SdlAds.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/DrawListBuilder.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -92,6 +93,8 @@ struct SdlBackend::Impl {
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<Painter> drawer;
     engine::DrawList sceneList;  // the frame's draw list, rebuilt every frame
+    engine::DrawList debugScene;  // the debug overlay's
+    DrawList debugList;
     std::unique_ptr<TestAdLayer> ads;
     bool overlayShown = false;  // a full-screen test ad was up at the last frame's start
     bool presented = false;
@@ -138,6 +141,7 @@ struct SdlBackend::Impl {
         nextFrameList.reset();
         windowList.reset();
         nextWindowList.reset();
+        debugList.reset();
         ads.reset();
         drawer.reset();
         text.reset();
@@ -479,10 +483,15 @@ void SdlBackend::endOfFrame(engine::World& w) {
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
     m.nextWindowList.reset();
     m.ads->record(w.screen(), ow, oh, m.nextWindowList);
+    // The debug overlay goes over the window only, after the game's picture was read.
+    engine::Debug::buildOverlay(w, ow, oh, m.debugScene);
+    DrawList debug;
+    if (!m.debugScene.empty()) m.drawer->record(m.debugScene, ow, oh, debug);
+    const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
     const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() && m.targets &&
-                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList;
+                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList && debugSame;
     m.presentedLast = !same;
     if (same) return;
     std::swap(m.windowList, m.nextWindowList);
@@ -496,6 +505,8 @@ void SdlBackend::endOfFrame(engine::World& w) {
         SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
     }
     m.windowList.replay(m.renderer);
+    std::swap(m.debugList, debug);
+    m.debugList.replay(m.renderer);
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     ++m.framesPresented;
