@@ -26,6 +26,7 @@ std::string usage() {
            "  --software-renderer  draw with SDL's software renderer\n"
            "  --verbose            say which renderer draws the window\n"
            "  --debug-draw         draw debug lines and rays over the game (never in its screenshots)\n"
+           "  --showcase           show the scene services and behaviours at work, one labelled cell each\n"
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
@@ -63,6 +64,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.debugDraw = true;
         } else if (a == "--software-renderer") {
             o.softwareRenderer = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             long long n = 0;
@@ -104,6 +107,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
+    if (o.showcase && o.autoplay) r.error = "--autoplay plays the game; it does not go with --showcase";
     return r;
 }
 

@@ -23,6 +23,7 @@ struct Options {
     bool fullscreen = false;
     bool verbose = false;    // say which renderer draws, and how
     bool debugDraw = false;  // draw debug lines and rays in an overlay
+    bool showcase = false;  // the showcase scene instead of the game
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
 };
 

@@ -7,9 +7,12 @@
 
 #include "app/Bot.h"
 #include "app/assets/GameAssets.h"
+#include "app/showcase/ShowcaseGrid.h"
+#include "app/showcase/WidgetDemos.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene/Builtins.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -29,6 +32,10 @@
 
 namespace app {
 
+namespace {
+constexpr const char* kShowcaseScene = "EscenaShowcase";
+}
+
 std::string sceneDirectory(const Options& options) {
     if (options.sceneDir) return *options.sceneDir;
     return RS_SCENE_DIR;
@@ -46,10 +53,15 @@ bool GameApp::start(const Options& options, std::string* error) {
 
     engine::registerBuiltinComponents();
     game::registerGameComponents();
+    engine::ComponentRegistry::add<ShowcaseCell>();
+    engine::ComponentRegistry::add<ShowcaseGrid>();
     registerGameAssets(world_.assets());
+    registerWidgetDemos(world_.assets());
 
     const std::string dir = sceneDirectory(options);
-    for (const char* name : {"EscenaBase", "EscenaGame"}) {
+    const std::vector<const char*> scenes =
+        options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
+    for (const char* name : scenes) {
         const std::string path = dir + "/" + name + ".json";
         if (!std::filesystem::is_regular_file(path)) {
             *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
@@ -59,6 +71,13 @@ bool GameApp::start(const Options& options, std::string* error) {
     }
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
+    if (options.showcase) {
+        if (!world_.loadScene(kShowcaseScene)) {
+            *error = "the showcase scene could not be loaded (see the log above)";
+            return false;
+        }
+        return true;
+    }
     if (!world_.loadScene("EscenaBase")) {
         *error = "the base scene could not be loaded (see the log above)";
         return false;
@@ -180,7 +199,7 @@ int GameApp::runWindow(const Options& options) {
         if (script) script->beginFrame(frame, *backend, report);
         world_.frame(*backend);
         // Leaving the window mid-game is the phone's going to the background: the pause page.
-        if (backend->takeFocusLost() && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
+        if (backend->takeFocusLost() && !options.showcase && game::ManagerGameSingleton::Instance()->gameState() == game::GameState::PLAYING)
             if (game::ManagerUI* ui = game::ManagerUI::main.get())
                 engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
         if (script && script->quitAfter(frame)) break;

@@ -13,11 +13,7 @@ class AudioSource : public Behaviour<AudioSource> {
 public:
     static constexpr const char* kTypeName = "AudioSource";
 
-    AudioSource() = default;
     // A clone takes the fields, never the voices the original is playing.
-    AudioSource(const AudioSource& o)
-        : Behaviour(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake), mute(o.mute) {}
-
     Asset<AudioClip> clip;
     float volume = 1;
     bool loop = false;
@@ -25,12 +21,12 @@ public:
     bool mute = false;
 
     template <class V>
-    void fields(V& v) {
-        v("clip", clip);
-        v("volume", volume);
-        v("loop", loop);
-        v("playOnAwake", playOnAwake);
-        v("mute", mute);
+    static void fields(V& v) {
+        v("clip", &AudioSource::clip);
+        v("volume", &AudioSource::volume);
+        v("loop", &AudioSource::loop);
+        v("playOnAwake", &AudioSource::playOnAwake);
+        v("mute", &AudioSource::mute);
     }
 
     // Restarts `clip` from its start (nothing without a clip). A disabled source plays nothing.

@@ -14,9 +14,9 @@ public:
     KeyCode to = KeyCode::None;
 
     template <class V>
-    void fields(V& v) {
-        v("from", from);
-        v("to", to);
+    static void fields(V& v) {
+        v("from", &KeyAlias::from);
+        v("to", &KeyAlias::to);
     }
 
     void onEnable() override;

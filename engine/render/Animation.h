@@ -24,9 +24,9 @@ struct Keyframe {
     float time = 0;
     float value = 0;
     template <class V>
-    void fields(V& v) {
-        v("time", time);
-        v("value", value);
+    static void fields(V& v) {
+        v("time", &Keyframe::time);
+        v("value", &Keyframe::value);
     }
 };
 
@@ -36,10 +36,10 @@ struct AnimationTrack {
     std::vector<Keyframe> keys;  // by time; sampled with linear interpolation, held past the ends
     float evaluate(float t) const;
     template <class V>
-    void fields(V& v) {
-        v("path", path);
-        v("property", property);
-        v("keys", keys);
+    static void fields(V& v) {
+        v("path", &AnimationTrack::path);
+        v("property", &AnimationTrack::property);
+        v("keys", &AnimationTrack::keys);
     }
 };
 
@@ -53,11 +53,11 @@ struct AnimationClip {
     // Writes every track's value at time t into the object and its children.
     void sample(Object& root, float t) const;
     template <class V>
-    void fields(V& v) {
-        v("name", name);
-        v("length", length);
-        v("wrapMode", wrapMode);
-        v("tracks", tracks);
+    static void fields(V& v) {
+        v("name", &AnimationClip::name);
+        v("length", &AnimationClip::length);
+        v("wrapMode", &AnimationClip::wrapMode);
+        v("tracks", &AnimationClip::tracks);
     }
 };
 
@@ -77,11 +77,7 @@ class Animation : public Behaviour<Animation> {
 public:
     static constexpr const char* kTypeName = "Animation";
 
-    Animation() = default;
     // A clone takes the fields, never what the original was playing.
-    Animation(const Animation& o)
-        : Behaviour(o), clip(o.clip), clips(o.clips), playAutomatically(o.playAutomatically),
-          unscaledTime(o.unscaledTime) {}
 
     Asset<AnimationClip> clip;                // the default clip
     std::vector<Asset<AnimationClip>> clips;  // every clip it can play by name
@@ -89,11 +85,11 @@ public:
     bool unscaledTime = false;
 
     template <class V>
-    void fields(V& v) {
-        v("clip", clip);
-        v("clips", clips);
-        v("playAutomatically", playAutomatically);
-        v("unscaledTime", unscaledTime);
+    static void fields(V& v) {
+        v("clip", &Animation::clip);
+        v("clips", &Animation::clips);
+        v("playAutomatically", &Animation::playAutomatically);
+        v("unscaledTime", &Animation::unscaledTime);
     }
 
     // Starts the clip of that name from time 0 (empty name: the default clip) and applies its

@@ -27,17 +27,17 @@ public:
     Rect rect{0, 0, 1, 1};  // viewport rectangle
 
     template <class V>
-    void fields(V& v) {
-        v("orthographic", orthographic);
-        v("orthographicSize", orthographicSize);
-        v("fieldOfView", fieldOfView);
-        v("nearClipPlane", nearClipPlane);
-        v("farClipPlane", farClipPlane);
-        v("depth", depth);
-        v("cullingMask", cullingMask);
-        v("clearFlags", clearFlags);
-        v("backgroundColor", backgroundColor);
-        v("rect", rect);
+    static void fields(V& v) {
+        v("orthographic", &Camera::orthographic);
+        v("orthographicSize", &Camera::orthographicSize);
+        v("fieldOfView", &Camera::fieldOfView);
+        v("nearClipPlane", &Camera::nearClipPlane);
+        v("farClipPlane", &Camera::farClipPlane);
+        v("depth", &Camera::depth);
+        v("cullingMask", &Camera::cullingMask);
+        v("clearFlags", &Camera::clearFlags);
+        v("backgroundColor", &Camera::backgroundColor);
+        v("rect", &Camera::rect);
     }
 
     // The enabled camera tagged "MainCamera" (the first enabled), or nullptr.

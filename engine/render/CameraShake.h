@@ -18,9 +18,9 @@ public:
     float shakeAmount = 0.7f;  // the largest offset, in scene units
 
     template <class V>
-    void fields(V& v) {
-        v("shakeDuration", shakeDuration);
-        v("shakeAmount", shakeAmount);
+    static void fields(V& v) {
+        v("shakeDuration", &CameraShake::shakeDuration);
+        v("shakeAmount", &CameraShake::shakeAmount);
     }
 
     // Shakes the main camera for `duration` seconds by up to `amount`, adding this component to

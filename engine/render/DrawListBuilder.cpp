@@ -314,8 +314,39 @@ void addLines(World& w, SceneItems& s) {
     }
 }
 
+// Graphics with their own quads standing in the scene: rectangle units are reference pixels.
+void addSceneGraphics(World& w, SceneItems& s) {
+    for (const RectTransform* rt : w.findObjectsOfType<RectTransform>()) {
+        const Object& o = rt->gameObject();
+        if (!inScene(o)) continue;
+        for (const auto& c : o.components()) {
+            auto* g = dynamic_cast<UIMeshGraphic*>(c.get());
+            if (!g || !c->isActiveAndEnabled()) continue;
+            const auto& quads = g->geometry().vertices();
+            if (quads.empty() || !beginItem(s, *c, 0, true)) continue;
+            std::vector<DrawVertex> v(quads.size());
+            bool visible = true;
+            for (std::size_t i = 0; i < quads.size() && visible; ++i) {
+                float d;
+                const Vec3 local = quads[i].position * kWorldUnitsPerPixel;
+                visible = s.project(o.transform().transformPoint(local), v[i].position, d);
+                v[i].colour = quads[i].color;
+                v[i].uv = {quads[i].uv0.x, 1 - quads[i].uv0.y};
+            }
+            if (!visible) continue;
+            std::vector<int> order;
+            for (int i = 0; i + 3 < static_cast<int>(quads.size()); i += 4)
+                for (int k : {0, 1, 2, 2, 3, 0}) order.push_back(i + k);
+            auto texture = g->mainTexture();
+            s.list().triangles(texture ? texture : whiteTexture(), BlendMode::Alpha, s.clip, v.data(), v.size(),
+                               order.data(), order.size());
+        }
+    }
+}
+
 // Every kind of drawable a camera sees. Add a kind here.
-constexpr SceneKind kSceneKinds[] = {addSprites, addTextMeshes, addMeshes, addLines, addSceneImages, addSceneTexts};
+constexpr SceneKind kSceneKinds[] = {addSprites,     addTextMeshes,    addMeshes,    addLines,
+                                     addSceneImages, addSceneGraphics, addSceneTexts};
 
 // ---- the canvases ----
 

@@ -17,12 +17,12 @@ public:
     int sortingOrder = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("points", points);
-        v("useWorldSpace", useWorldSpace);
-        v("width", width);
-        v("color", color);
-        v("sortingOrder", sortingOrder);
+    static void fields(V& v) {
+        v("points", &LineRenderer::points);
+        v("useWorldSpace", &LineRenderer::useWorldSpace);
+        v("width", &LineRenderer::width);
+        v("color", &LineRenderer::color);
+        v("sortingOrder", &LineRenderer::sortingOrder);
     }
 
     int positionCount() const { return static_cast<int>(points.size()); }

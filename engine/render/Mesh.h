@@ -20,13 +20,13 @@ struct Material {
     Color color = Color::white();
 
     template <class V>
-    void fields(V& v) {
-        v("name", name);
-        v("shader", shader);
-        v("mainTexture", mainTexture);
-        v("mainTextureOffset", mainTextureOffset);
-        v("mainTextureScale", mainTextureScale);
-        v("color", color);
+    static void fields(V& v) {
+        v("name", &Material::name);
+        v("shader", &Material::shader);
+        v("mainTexture", &Material::mainTexture);
+        v("mainTextureOffset", &Material::mainTextureOffset);
+        v("mainTextureScale", &Material::mainTextureScale);
+        v("color", &Material::color);
     }
 };
 
@@ -37,11 +37,11 @@ struct Mesh {
     std::vector<int> triangles;  // three vertex indices each, counter-clockwise or not
 
     template <class V>
-    void fields(V& v) {
-        v("vertices", vertices);
-        v("colors", colors);
-        v("uv", uv);
-        v("triangles", triangles);
+    static void fields(V& v) {
+        v("vertices", &Mesh::vertices);
+        v("colors", &Mesh::colors);
+        v("uv", &Mesh::uv);
+        v("triangles", &Mesh::triangles);
     }
 };
 
@@ -51,8 +51,8 @@ public:
     Mesh mesh;
 
     template <class V>
-    void fields(V& v) {
-        v("mesh", mesh);
+    static void fields(V& v) {
+        v("mesh", &MeshFilter::mesh);
     }
 };
 
@@ -63,9 +63,9 @@ public:
     int sortingOrder = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("sharedMaterials", sharedMaterials);
-        v("sortingOrder", sortingOrder);
+    static void fields(V& v) {
+        v("sharedMaterials", &MeshRenderer::sharedMaterials);
+        v("sortingOrder", &MeshRenderer::sortingOrder);
     }
 
     // The first material (nullptr without one).

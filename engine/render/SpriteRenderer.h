@@ -16,12 +16,12 @@ public:
     bool flipY = false;
 
     template <class V>
-    void fields(V& v) {
-        v("sprite", sprite);
-        v("color", color);
-        v("sortingOrder", sortingOrder);
-        v("flipX", flipX);
-        v("flipY", flipY);
+    static void fields(V& v) {
+        v("sprite", &SpriteRenderer::sprite);
+        v("color", &SpriteRenderer::color);
+        v("sortingOrder", &SpriteRenderer::sortingOrder);
+        v("flipX", &SpriteRenderer::flipX);
+        v("flipY", &SpriteRenderer::flipY);
     }
 };
 

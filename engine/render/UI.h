@@ -21,10 +21,10 @@ public:
     float matchWidthOrHeight = 0.5f;
 
     template <class V>
-    void fields(V& v) {
-        v("sortingOrder", sortingOrder);
-        v("referenceResolution", referenceResolution);
-        v("matchWidthOrHeight", matchWidthOrHeight);
+    static void fields(V& v) {
+        v("sortingOrder", &Canvas::sortingOrder);
+        v("referenceResolution", &Canvas::referenceResolution);
+        v("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     }
     // Screen pixels per reference pixel.
     float scaleFactor() const;
@@ -42,12 +42,12 @@ public:
     Vec2 pivot{0.5f, 0.5f};
 
     template <class V>
-    void fields(V& v) {
-        v("anchorMin", anchorMin);
-        v("anchorMax", anchorMax);
-        v("anchoredPosition", anchoredPosition);
-        v("sizeDelta", sizeDelta);
-        v("pivot", pivot);
+    static void fields(V& v) {
+        v("anchorMin", &RectTransform::anchorMin);
+        v("anchorMax", &RectTransform::anchorMax);
+        v("anchoredPosition", &RectTransform::anchoredPosition);
+        v("sizeDelta", &RectTransform::sizeDelta);
+        v("pivot", &RectTransform::pivot);
     }
 
     // The rectangle in screen pixels (origin bottom left), through the parents up to the canvas;
@@ -69,11 +69,11 @@ public:
     bool preserveAspect = false;
 
     template <class V>
-    void fields(V& v) {
-        v("sprite", sprite);
-        v("color", color);
-        v("raycastTarget", raycastTarget);
-        v("preserveAspect", preserveAspect);
+    static void fields(V& v) {
+        v("sprite", &UIImage::sprite);
+        v("color", &UIImage::color);
+        v("raycastTarget", &UIImage::raycastTarget);
+        v("preserveAspect", &UIImage::preserveAspect);
     }
 };
 
@@ -87,12 +87,12 @@ public:
     bool bold = false;
 
     template <class V>
-    void fields(V& v) {
-        v("text", text);
-        v("color", color);
-        v("fontSize", fontSize);
-        v("alignment", alignment);
-        v("bold", bold);
+    static void fields(V& v) {
+        v("text", &UIText::text);
+        v("color", &UIText::color);
+        v("fontSize", &UIText::fontSize);
+        v("alignment", &UIText::alignment);
+        v("bold", &UIText::bold);
     }
 };
 
@@ -108,13 +108,13 @@ public:
     int sortingOrder = 10;
 
     template <class V>
-    void fields(V& v) {
-        v("text", text);
-        v("color", color);
-        v("characterSize", characterSize);
-        v("fontSize", fontSize);
-        v("anchor", anchor);
-        v("sortingOrder", sortingOrder);
+    static void fields(V& v) {
+        v("text", &TextMesh::text);
+        v("color", &TextMesh::color);
+        v("characterSize", &TextMesh::characterSize);
+        v("fontSize", &TextMesh::fontSize);
+        v("anchor", &TextMesh::anchor);
+        v("sortingOrder", &TextMesh::sortingOrder);
     }
 };
 

@@ -41,7 +41,6 @@ private:
 class UIMeshGraphic {
 public:
     virtual ~UIMeshGraphic() = default;
-    Color color = Color::white();
 
     // Fills `vh` with the graphic's quads; called by the canvas when the geometry is dirty.
     virtual void onPopulateMesh(VertexHelper& vh) = 0;
@@ -79,10 +78,10 @@ public:
     int constraintCount = 2;  // columns
 
     template <class V>
-    void fields(V& v) {
-        v("cellSize", cellSize);
-        v("spacing", spacing);
-        v("constraintCount", constraintCount);
+    static void fields(V& v) {
+        v("cellSize", &GridLayoutGroup::cellSize);
+        v("spacing", &GridLayoutGroup::spacing);
+        v("constraintCount", &GridLayoutGroup::constraintCount);
     }
 
     void setLayout();

@@ -2,9 +2,9 @@
 // Behaviour components. The World calls the hooks below; each says when it runs.
 // A component overrides only the hooks its behaviour needs.
 //
-// Fields that scenes set and clones copy are listed once, in a member template:
-//   template <class V> void fields(V& v) { v("numFilas", numFilas); v("CellTemplate", CellTemplate); }
-// Derive from Behaviour<T> to get cloning and field visiting from that list. Public operations
+// Fields that scenes set and clones copy are listed once, as member pointers (Fields.h):
+//   template <class V> static void fields(V& v) { v("numFilas", &Tablero::numFilas); }
+// Derive from Behaviour<T> to get loading, cloning, remapping and listing from that list. Public operations
 // that scene controls call by name are listed the same way (Operations.h):
 //   template <class V> void operations(V& v) { v("ShowPage", &ManagerUI::ShowPage); }
 #include <functional>
@@ -21,14 +21,15 @@ namespace engine {
 
 class FieldLoader;
 class RefRemapper;
+struct FieldInfo;
 struct OperationInfo;
 struct OperationArg;
 
 class Component {
 public:
     Component() = default;
-    // A copy (for cloning) takes the fields and the enabled flag, never the runtime state.
-    Component(const Component& o) : enabled_(o.enabled_) {}
+    // Clones are built from the field list (Behaviour<T>::clone), never copied.
+    Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -51,9 +52,12 @@ public:
     virtual void onDestroy() {}
 
     virtual std::string_view typeName() const = 0;
+    // A default-constructed instance with this one's listed fields (not yet in the world).
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void loadFields(FieldLoader&) {}
     virtual void remapRefs(RefRemapper&) {}
+    // The type's field list: names, runtime marks, and each value on an instance as text.
+    virtual void listFields(std::vector<FieldInfo>&) const {}
     // The operations of the component's `operations` list; none without one.
     virtual void listOperations(std::vector<OperationInfo>&) {}
     // Runs the listed operation of that name whose argument kind is arg.kind (callers match the
@@ -101,16 +105,16 @@ private:
 template <class Derived>
 class Behaviour : public Component {
 public:
-    std::unique_ptr<Component> clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-    }
+    Behaviour() = default;
+    std::unique_ptr<Component> clone() const override;
     std::string_view typeName() const override { return Derived::kTypeName; }
     void loadFields(FieldLoader& v) override;
     void remapRefs(RefRemapper& v) override;
+    void listFields(std::vector<FieldInfo>& out) const override;
     void listOperations(std::vector<OperationInfo>& out) override;
     bool invokeOperation(std::string_view name, const OperationArg& arg) override;
     template <class V>
-    void fields(V&) {}
+    static void fields(V&) {}
 };
 
 }  // namespace engine

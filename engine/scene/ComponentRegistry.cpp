@@ -25,4 +25,10 @@ std::vector<std::string> ComponentRegistry::names() {
     return out;
 }
 
+std::vector<FieldInfo> ComponentRegistry::fields(std::string_view name) {
+    std::vector<FieldInfo> out;
+    if (auto c = create(name)) c->listFields(out);
+    return out;
+}
+
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
 
 namespace engine {
 
@@ -21,6 +21,8 @@ public:
     static std::unique_ptr<Component> create(std::string_view name);
     static bool has(std::string_view name);
     static std::vector<std::string> names();
+    // The field list of a registered type (empty for an unknown name).
+    static std::vector<FieldInfo> fields(std::string_view name);
 };
 
 }  // namespace engine

@@ -78,11 +78,11 @@ struct OperationCall {
     OperationArg argument;
 
     template <class V>
-    void fields(V& v) {
-        v("target", target);
-        v("component", component);
-        v("operation", operation);
-        v("argument", argument);
+    static void fields(V& v) {
+        v("target", &OperationCall::target);
+        v("component", &OperationCall::component);
+        v("operation", &OperationCall::operation);
+        v("argument", &OperationCall::argument);
     }
 };
 

@@ -252,6 +252,7 @@ void World::cloneTree(const Object& src, Object* dst, std::unordered_map<std::ui
     map[RefRemapper::key(src.handle_)] = dst->handle_;
     for (auto& c : src.components_) {
         auto copy = c->clone();
+        copy->enabled_ = c->enabled_;
         copy->object_ = dst;
         copy->handle_ = allocate(copy.get());
         map[RefRemapper::key(c->handle_)] = copy->handle_;

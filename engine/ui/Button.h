@@ -25,9 +25,9 @@ public:
     std::vector<OperationCall> onClick;
 
     template <class V>
-    void fields(V& v) {
-        v("interactable", interactable);
-        v("onClick", onClick);
+    static void fields(V& v) {
+        v("interactable", &Button::interactable);
+        v("onClick", &Button::onClick);
     }
 
     // The pointer went down on this button and has not come up yet.

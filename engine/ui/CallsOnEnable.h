@@ -17,8 +17,8 @@ public:
     std::vector<OperationCall> calls;
 
     template <class V>
-    void fields(V& v) {
-        v("calls", calls);
+    static void fields(V& v) {
+        v("calls", &CallsOnEnable::calls);
     }
 
     void onEnable() override { runCalls(calls, "CallsOnEnable.calls"); }

@@ -55,9 +55,9 @@ struct SoundGroup {
     engine::Asset<engine::AudioClip> audioClip;
 
     template <class V>
-    void fields(V& v) {
-        v("ID", ID);
-        v("audioClip", audioClip);
+    static void fields(V& v) {
+        v("ID", &SoundGroup::ID);
+        v("audioClip", &SoundGroup::audioClip);
     }
 };
 
@@ -66,9 +66,9 @@ struct MusicGroup {
     engine::Asset<engine::AudioClip> audioClip;
 
     template <class V>
-    void fields(V& v) {
-        v("ID", ID);
-        v("audioClip", audioClip);
+    static void fields(V& v) {
+        v("ID", &MusicGroup::ID);
+        v("audioClip", &MusicGroup::audioClip);
     }
 };
 

@@ -42,14 +42,14 @@ private:
 
 public:
     template <class V>
-    void fields(V& v) {
-        v("muteMusic", muteMusic);
-        v("muteSound", muteSound);
-        v("musicVolume", musicVolume);
-        v("muteIconMusic", muteIconMusic);
-        v("muteIconSound", muteIconSound);
-        v("musicGroups", musicGroups);
-        v("soundGroups", soundGroups);
+    static void fields(V& v) {
+        v("muteMusic", &ManagerAudio::muteMusic);
+        v("muteSound", &ManagerAudio::muteSound);
+        v("musicVolume", &ManagerAudio::musicVolume);
+        v("muteIconMusic", &ManagerAudio::muteIconMusic);
+        v("muteIconSound", &ManagerAudio::muteIconSound);
+        v("musicGroups", &ManagerAudio::musicGroups);
+        v("soundGroups", &ManagerAudio::soundGroups);
     }
 
     template <class V>

@@ -19,14 +19,12 @@ public:
     engine::Asset<engine::Sprite> on;
     engine::Asset<engine::Sprite> off;
 
-    MuteIcon() = default;
-    // A clone finds its own image rather than keep the original's.
-    MuteIcon(const MuteIcon& o) : Behaviour(o), on(o.on), off(o.off) {}
-
     template <class V>
-    void fields(V& v) {
-        v("on", on);
-        v("off", off);
+    static void fields(V& v) {
+        v("on", &MuteIcon::on);
+        v("off", &MuteIcon::off);
+        // A clone finds its own image rather than keep the original's.
+        v.runtime("image", &MuteIcon::image);
     }
 
     void UpdateIconMusic();

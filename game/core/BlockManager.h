@@ -29,12 +29,12 @@ public:
     inline static int maxBlock = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("TemplateMatch", TemplateMatch);
-        v("spriteRenderer", spriteRenderer);
-        v("numBlock", numBlock);
-        v("colorBlock", colorBlock);
-        v("vSprite", vSprite);
+    static void fields(V& v) {
+        v("TemplateMatch", &BlockManager::TemplateMatch);
+        v("spriteRenderer", &BlockManager::spriteRenderer);
+        v("numBlock", &BlockManager::numBlock);
+        v("colorBlock", &BlockManager::colorBlock);
+        v("vSprite", &BlockManager::vSprite);
     }
 
     // The colour group (1 to 8) of a block value, or 0 for a value without one.

@@ -72,16 +72,16 @@ public:
     int Level = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("timeNew", timeNew);
-        v("timePaso", timePaso);
-        v("timeMatch", timeMatch);
-        v("BlockPadre", BlockPadre);
-        v("BlockPiece", BlockPiece);
-        v("leftButton", leftButton);
-        v("rightButton", rightButton);
-        v("turboButton", turboButton);
-        v("Level", Level);
+    static void fields(V& v) {
+        v("timeNew", &ManagerGame::timeNew);
+        v("timePaso", &ManagerGame::timePaso);
+        v("timeMatch", &ManagerGame::timeMatch);
+        v("BlockPadre", &ManagerGame::BlockPadre);
+        v("BlockPiece", &ManagerGame::BlockPiece);
+        v("leftButton", &ManagerGame::leftButton);
+        v("rightButton", &ManagerGame::rightButton);
+        v("turboButton", &ManagerGame::turboButton);
+        v("Level", &ManagerGame::Level);
     }
 
     void awake() override;

@@ -30,10 +30,10 @@ public:
     }};
 
     template <class V>
-    void fields(V& v) {
-        v("text", text);
-        v("colorID", colorID);
-        v("score", score);
+    static void fields(V& v) {
+        v("text", &ScoreToolTip::text);
+        v("colorID", &ScoreToolTip::colorID);
+        v("score", &ScoreToolTip::score);
     }
 
     // Clones the registry's "ScoreToolTip" at the place of `trans`, a child of the registry,

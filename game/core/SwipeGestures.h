@@ -29,10 +29,6 @@ class SwipeGestures : public engine::Behaviour<SwipeGestures> {
 public:
     static constexpr const char* kTypeName = "SwipeGestures";
 
-    SwipeGestures() = default;
-    // A clone takes the scene's settings only; presses and results belong to the original.
-    SwipeGestures(const SwipeGestures& o) : Behaviour(o), _minDelta(o._minDelta), UseMouse(o.UseMouse) {}
-
 private:
     float _minDelta = 0.2f;
 
@@ -46,9 +42,13 @@ public:
     engine::Vec2 startPos;
 
     template <class V>
-    void fields(V& v) {
-        v("_minDelta", _minDelta);
-        v("UseMouse", UseMouse);
+    static void fields(V& v) {
+        v("_minDelta", &SwipeGestures::_minDelta);
+        v("UseMouse", &SwipeGestures::UseMouse);
+        // A clone takes the scene's settings only; presses and results belong to the original.
+        v.runtime("_swipeGestureThisFrame", &SwipeGestures::_swipeGestureThisFrame);
+        v.runtime("_lastFrameUpdated", &SwipeGestures::_lastFrameUpdated);
+        v.runtime("startPos", &SwipeGestures::startPos);
     }
 
     // Evaluates this frame's input first if nobody has yet.

@@ -15,11 +15,13 @@ public:
     float separacion = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("CellTemplate", CellTemplate);
-        v("numFilas", numFilas);
-        v("numColumnas", numColumnas);
-        v("separacion", separacion);
+    static void fields(V& v) {
+        v("CellTemplate", &Tablero::CellTemplate);
+        v("numFilas", &Tablero::numFilas);
+        v("numColumnas", &Tablero::numColumnas);
+        v("separacion", &Tablero::separacion);
+        // A clone builds its own cells when enabled; it never takes the original's.
+        v.runtime("cuadrosTablero", &Tablero::cuadrosTablero);
     }
 
     void CrearTablero();

@@ -12,8 +12,8 @@ public:
     engine::Ref<engine::Object> Game;
 
     template <class V>
-    void fields(V& v) {
-        v("Game", Game);
+    static void fields(V& v) {
+        v("Game", &ActiveMenu::Game);
     }
 
     void onEnable() override;

@@ -13,8 +13,8 @@ public:
     static GameState gameState;  // the state the last enabled one set
 
     template <class V>
-    void fields(V& v) {
-        v("gameStateLocal", gameStateLocal);
+    static void fields(V& v) {
+        v("gameStateLocal", &CambiarEstadoGame::gameStateLocal);
     }
 
     void onEnable() override;

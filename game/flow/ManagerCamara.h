@@ -20,9 +20,9 @@ public:
     engine::Vec3 posCamaraFin{0, 0, 0};
 
     template <class V>
-    void fields(V& v) {
-        v("posCamaraIni", posCamaraIni);
-        v("posCamaraFin", posCamaraFin);
+    static void fields(V& v) {
+        v("posCamaraIni", &ManagerCamara::posCamaraIni);
+        v("posCamaraFin", &ManagerCamara::posCamaraFin);
     }
 
     template <class V>

@@ -14,16 +14,20 @@ namespace game {
 
 engine::Ref<ManagerGameSingleton> ManagerGameSingleton::_instance;
 
+// Here rather than in the header: loading and listing the references need the complete types.
 template <class V>
 void ManagerGameSingleton::fields(V& v) {
-    v("managerUI", managerUI);
-    v("managerGame", managerGame);
-    v("cBaseContador", cBaseContador);
-    v("cBaseContadorScore", cBaseContadorScore);
-    v("primeraVez", primeraVez);
+    v("managerUI", &ManagerGameSingleton::managerUI);
+    v("managerGame", &ManagerGameSingleton::managerGame);
+    v("cBaseContador", &ManagerGameSingleton::cBaseContador);
+    v("cBaseContadorScore", &ManagerGameSingleton::cBaseContadorScore);
+    v("primeraVez", &ManagerGameSingleton::primeraVez);
 }
 template void ManagerGameSingleton::fields(engine::FieldLoader&);
 template void ManagerGameSingleton::fields(engine::RefRemapper&);
+template void ManagerGameSingleton::fields(engine::FieldCopier&);
+template void ManagerGameSingleton::fields(engine::FieldLister&);
+template void ManagerGameSingleton::fields(engine::FieldProbe&);
 
 void ManagerGameSingleton::awake() { primeraVez = true; }
 

@@ -28,7 +28,7 @@ public:
     static engine::Ref<ManagerGameSingleton> _instance;
 
     template <class V>
-    void fields(V& v);
+    static void fields(V& v);
 
     // Found in the loaded scenes or created; never empty.
     static ManagerGameSingleton* Instance();

@@ -12,9 +12,9 @@ public:
     bool estado = false;
 
     template <class V>
-    void fields(V& v) {
-        v("objeto", objeto);
-        v("estado", estado);
+    static void fields(V& v) {
+        v("objeto", &ON_OFF::objeto);
+        v("estado", &ON_OFF::estado);
     }
 
     void onEnable() override;

@@ -17,9 +17,9 @@ struct ContentAssistantItem {
     std::string category;              // a label for the scene author only
 
     template <class V>
-    void fields(V& v) {
-        v("item", item);
-        v("category", category);
+    static void fields(V& v) {
+        v("item", &ContentAssistantItem::item);
+        v("category", &ContentAssistantItem::category);
     }
 };
 
@@ -37,8 +37,8 @@ public:
     engine::Ref<engine::Object> zObj;
 
     template <class V>
-    void fields(V& v) {
-        v("cItems", cItems);
+    static void fields(V& v) {
+        v("cItems", &ManagerContenido::cItems);
     }
 
     // Registers cItems in list order; a duplicate name or an empty entry stops it there.

@@ -22,17 +22,6 @@ constexpr double kEsperaInterstitial = 0.2;
 
 }  // namespace
 
-GoogleAdMobController_Quorvane::GoogleAdMobController_Quorvane(const GoogleAdMobController_Quorvane& o)
-    : Behaviour(o),
-      isPublicidadActiva(o.isPublicidadActiva),
-      OnAdLoadedEvent(o.OnAdLoadedEvent),
-      OnAdFailedToLoadEvent(o.OnAdFailedToLoadEvent),
-      OnAdOpeningEvent(o.OnAdOpeningEvent),
-      OnAdFailedToShowEvent(o.OnAdFailedToShowEvent),
-      OnUserEarnedRewardEvent(o.OnUserEarnedRewardEvent),
-      OnAdClosedEvent(o.OnAdClosedEvent),
-      countInterstitial(o.countInterstitial) {}
-
 GoogleAdMobController_Quorvane::~GoogleAdMobController_Quorvane() {
     // The event and `main` are static and outlive this component (and its world).
     if (ResolucionAjuste::m_EventRotate)

@@ -35,9 +35,16 @@ public:
     int countInterstitial = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("isPublicidadActiva", isPublicidadActiva);
-        v("countInterstitial", countInterstitial);
+    static void fields(V& v) {
+        v("isPublicidadActiva", &GoogleAdMobController_Quorvane::isPublicidadActiva);
+        v("countInterstitial", &GoogleAdMobController_Quorvane::countInterstitial);
+        // A clone keeps the listeners code added, never the ad objects or subscriptions.
+        v.cloned("OnAdLoadedEvent", &GoogleAdMobController_Quorvane::OnAdLoadedEvent);
+        v.cloned("OnAdFailedToLoadEvent", &GoogleAdMobController_Quorvane::OnAdFailedToLoadEvent);
+        v.cloned("OnAdOpeningEvent", &GoogleAdMobController_Quorvane::OnAdOpeningEvent);
+        v.cloned("OnAdFailedToShowEvent", &GoogleAdMobController_Quorvane::OnAdFailedToShowEvent);
+        v.cloned("OnUserEarnedRewardEvent", &GoogleAdMobController_Quorvane::OnUserEarnedRewardEvent);
+        v.cloned("OnAdClosedEvent", &GoogleAdMobController_Quorvane::OnAdClosedEvent);
     }
 
     template <class V>
@@ -54,9 +61,6 @@ public:
     }
 
     GoogleAdMobController_Quorvane() = default;
-    // A clone takes the scene's settings and listeners, never the ad objects or subscriptions
-    // of the original.
-    GoogleAdMobController_Quorvane(const GoogleAdMobController_Quorvane& o);
     ~GoogleAdMobController_Quorvane() override;
 
     void start() override;

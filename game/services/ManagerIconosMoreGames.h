@@ -15,8 +15,8 @@ public:
     std::vector<engine::Asset<engine::Sprite>> iconos;
 
     template <class V>
-    void fields(V& v) {
-        v("iconos", iconos);
+    static void fields(V& v) {
+        v("iconos", &ManagerIconosMoreGames::iconos);
     }
 
     ManagerIconosMoreGames() = default;

@@ -21,9 +21,9 @@ public:
     static const std::array<textoGamesType, kNumGames> textoGames;
 
     template <class V>
-    void fields(V& v) {
-        v("juegoActualLocal", juegoActualLocal);
-        v("iconosManagerIconosMoreGamesLocal", iconosManagerIconosMoreGamesLocal);
+    static void fields(V& v) {
+        v("juegoActualLocal", &ManagerTextosGames::juegoActualLocal);
+        v("iconosManagerIconosMoreGamesLocal", &ManagerTextosGames::iconosManagerIconosMoreGamesLocal);
     }
 
     void awake() override;

@@ -17,10 +17,10 @@ public:
     std::string URL_WEBGL;
 
     template <class V>
-    void fields(V& v) {
-        v("URL_ANDROID", URL_ANDROID);
-        v("URL_IOS", URL_IOS);
-        v("URL_WEBGL", URL_WEBGL);
+    static void fields(V& v) {
+        v("URL_ANDROID", &OpenURL::URL_ANDROID);
+        v("URL_IOS", &OpenURL::URL_IOS);
+        v("URL_WEBGL", &OpenURL::URL_WEBGL);
     }
 
     template <class V>

@@ -35,8 +35,8 @@ public:
     StateOpenURL OpenURL = StateOpenURL::URL_STOREANDROID;
 
     template <class V>
-    void fields(V& v) {
-        v("OpenURL", OpenURL);
+    static void fields(V& v) {
+        v("OpenURL", &PressHandler::OpenURL);
     }
 
     template <class V>

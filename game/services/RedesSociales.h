@@ -18,8 +18,8 @@ public:
     std::string ScreenshotName = "imagen.png";
 
     template <class V>
-    void fields(V& v) {
-        v("ScreenshotName", ScreenshotName);
+    static void fields(V& v) {
+        v("ScreenshotName", &RedesSociales::ScreenshotName);
     }
 
     template <class V>

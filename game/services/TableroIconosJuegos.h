@@ -21,11 +21,11 @@ public:
     std::vector<int> list;
 
     template <class V>
-    void fields(V& v) {
-        v("CellTemplate", CellTemplate);
-        v("numFilas", numFilas);
-        v("numColumnas", numColumnas);
-        v("list", list);
+    static void fields(V& v) {
+        v("CellTemplate", &TableroIconosJuegos::CellTemplate);
+        v("numFilas", &TableroIconosJuegos::numFilas);
+        v("numColumnas", &TableroIconosJuegos::numColumnas);
+        v("list", &TableroIconosJuegos::list);
     }
 
     void onEnable() override;

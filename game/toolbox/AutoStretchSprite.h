@@ -12,9 +12,9 @@ public:
     bool ExecuteOnUpdate = true;
 
     template <class V>
-    void fields(V& v) {
-        v("KeepAspectRatio", KeepAspectRatio);
-        v("ExecuteOnUpdate", ExecuteOnUpdate);
+    static void fields(V& v) {
+        v("KeepAspectRatio", &AutoStretchSprite::KeepAspectRatio);
+        v("ExecuteOnUpdate", &AutoStretchSprite::ExecuteOnUpdate);
     }
 
     void Resize(bool keepAspect);

@@ -22,13 +22,13 @@ public:
     bool _checkValuesChanged = true;
 
     template <class V>
-    void fields(V& v) {
-        v("_segments", _segments);
-        v("_horizRadius", _horizRadius);
-        v("_vertRadius", _vertRadius);
-        v("_offset", _offset);
-        v("_axis", _axis);
-        v("_checkValuesChanged", _checkValuesChanged);
+    static void fields(V& v) {
+        v("_segments", &DrawCircle::_segments);
+        v("_horizRadius", &DrawCircle::_horizRadius);
+        v("_vertRadius", &DrawCircle::_vertRadius);
+        v("_offset", &DrawCircle::_offset);
+        v("_axis", &DrawCircle::_axis);
+        v("_checkValuesChanged", &DrawCircle::_checkValuesChanged);
     }
 
     void CreatePoints();

@@ -11,9 +11,9 @@ public:
     int row = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("col", col);
-        v("row", row);
+    static void fields(V& v) {
+        v("col", &DynamicGrid::col);
+        v("row", &DynamicGrid::row);
     }
 
     void start() override { resize(); }

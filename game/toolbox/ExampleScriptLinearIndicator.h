@@ -14,16 +14,16 @@ public:
     float minValue = 0, maxValue = 0, currentValue = 0;
 
     template <class V>
-    void fields(V& v) {
-        v("linearIndicator", linearIndicator);
-        v("linearIndicator2", linearIndicator2);
-        v("linearIndicator3", linearIndicator3);
-        v("linearIndicator4", linearIndicator4);
-        v("linearIndicator5", linearIndicator5);
-        v("linearIndicator6", linearIndicator6);
-        v("minValue", minValue);
-        v("maxValue", maxValue);
-        v("currentValue", currentValue);
+    static void fields(V& v) {
+        v("linearIndicator", &ExampleScriptLinearIndicator::linearIndicator);
+        v("linearIndicator2", &ExampleScriptLinearIndicator::linearIndicator2);
+        v("linearIndicator3", &ExampleScriptLinearIndicator::linearIndicator3);
+        v("linearIndicator4", &ExampleScriptLinearIndicator::linearIndicator4);
+        v("linearIndicator5", &ExampleScriptLinearIndicator::linearIndicator5);
+        v("linearIndicator6", &ExampleScriptLinearIndicator::linearIndicator6);
+        v("minValue", &ExampleScriptLinearIndicator::minValue);
+        v("maxValue", &ExampleScriptLinearIndicator::maxValue);
+        v("currentValue", &ExampleScriptLinearIndicator::currentValue);
     }
 
     void start() override;

@@ -19,13 +19,13 @@ public:
     int gradientLayer = 7;
 
     template <class V>
-    void fields(V& v) {
-        v("topColor", topColor);
-        v("randomtop", randomtop);
-        v("bottomColor", bottomColor);
-        v("randombottom", randombottom);
-        v("Shader", Shader);
-        v("gradientLayer", gradientLayer);
+    static void fields(V& v) {
+        v("topColor", &GradientBackground::topColor);
+        v("randomtop", &GradientBackground::randomtop);
+        v("bottomColor", &GradientBackground::bottomColor);
+        v("randombottom", &GradientBackground::randombottom);
+        v("Shader", &GradientBackground::Shader);
+        v("gradientLayer", &GradientBackground::gradientLayer);
     }
 
     void onEnable() override;

@@ -27,17 +27,17 @@ public:
     engine::Ref<engine::RectTransform> valueIndicator;
 
     template <class V>
-    void fields(V& v) {
-        v("orientation", orientation);
-        v("reverse", reverse);
-        v("fillColor", fillColor);
-        v("useTwoColors", useTwoColors);
-        v("emptyColor", emptyColor);
-        v("minValue", minValue);
-        v("maxValue", maxValue);
-        v("currentValue", currentValue);
-        v("currentScale", currentScale);
-        v("valueIndicator", valueIndicator);
+    static void fields(V& v) {
+        v("orientation", &LinearIndicator::orientation);
+        v("reverse", &LinearIndicator::reverse);
+        v("fillColor", &LinearIndicator::fillColor);
+        v("useTwoColors", &LinearIndicator::useTwoColors);
+        v("emptyColor", &LinearIndicator::emptyColor);
+        v("minValue", &LinearIndicator::minValue);
+        v("maxValue", &LinearIndicator::maxValue);
+        v("currentValue", &LinearIndicator::currentValue);
+        v("currentScale", &LinearIndicator::currentScale);
+        v("valueIndicator", &LinearIndicator::valueIndicator);
     }
 
     void SetupIndicator(float min, float max);

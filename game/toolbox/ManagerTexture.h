@@ -14,8 +14,8 @@ public:
     std::vector<engine::Asset<engine::Material>> matsTMP;
 
     template <class V>
-    void fields(V& v) {
-        v("mats", mats);
+    static void fields(V& v) {
+        v("mats", &ManagerTexture::mats);
     }
 
     void onEnable() override;

@@ -16,15 +16,16 @@ public:
     bool fill = true;
     int thikness = 5;
     int segments = 360;
+    engine::Color color = engine::Color::white();
 
     template <class V>
-    void fields(V& v) {
-        v("m_Texture", m_Texture);
-        v("fillPercent", fillPercent);
-        v("fill", fill);
-        v("thikness", thikness);
-        v("segments", segments);
-        v("color", color);
+    static void fields(V& v) {
+        v("m_Texture", &UICircle2::m_Texture);
+        v("fillPercent", &UICircle2::fillPercent);
+        v("fill", &UICircle2::fill);
+        v("thikness", &UICircle2::thikness);
+        v("segments", &UICircle2::segments);
+        v("color", &UICircle2::color);
     }
 
     engine::Asset<engine::Sprite> texture() const { return m_Texture; }

@@ -36,20 +36,20 @@ private:
 
 public:
     template <class V>
-    void fields(V& v) {
-        v("contador", contador);
-        v("isFin", isFin);
-        v("texto", texto);
-        v("colorInicio", colorInicio);
-        v("colorIncremento", colorIncremento);
-        v("velocidad", velocidad);
-        v("valorInicio", valorInicio);
-        v("valorFinal", valorFinal);
-        v("incremento", incremento);
-        v("pausa", pausa);
-        v("isEntero", isEntero);
-        v("inicializar", inicializar);
-        v("updateSpeed", updateSpeed);
+    static void fields(V& v) {
+        v("contador", &BaseContador::contador);
+        v("isFin", &BaseContador::isFin);
+        v("texto", &BaseContador::texto);
+        v("colorInicio", &BaseContador::colorInicio);
+        v("colorIncremento", &BaseContador::colorIncremento);
+        v("velocidad", &BaseContador::velocidad);
+        v("valorInicio", &BaseContador::valorInicio);
+        v("valorFinal", &BaseContador::valorFinal);
+        v("incremento", &BaseContador::incremento);
+        v("pausa", &BaseContador::pausa);
+        v("isEntero", &BaseContador::isEntero);
+        v("inicializar", &BaseContador::inicializar);
+        v("updateSpeed", &BaseContador::updateSpeed);
     }
 
     void onEnable() override;

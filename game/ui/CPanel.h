@@ -23,9 +23,11 @@ public:
     std::string show;
 
     template <class V>
-    void fields(V& v) {
-        v("hide", hide);
-        v("show", show);
+    static void fields(V& v) {
+        v("hide", &CPanel::hide);
+        v("show", &CPanel::show);
+        v.runtime("currentClip", &CPanel::currentClip);
+        v.runtime("counted_", &CPanel::counted_);
     }
 
     template <class V>
@@ -33,9 +35,8 @@ public:
         v("SetActive", &CPanel::SetActive);
     }
 
-    CPanel() = default;
     // A clone takes the clip names, never a running clip or its count.
-    CPanel(const CPanel& o) : Behaviour(o), hide(o.hide), show(o.show) {}
+    CPanel() = default;
     ~CPanel() override;
 
     // Shows (true) or hides (false) the panel, with its clip if it has one. A request that

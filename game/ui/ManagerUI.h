@@ -16,10 +16,10 @@ struct Page {
     std::vector<engine::Ref<CPanel>> paneles;
 
     template <class V>
-    void fields(V& v) {
-        v("name", name);
-        v("offBack", offBack);
-        v("paneles", paneles);
+    static void fields(V& v) {
+        v("name", &Page::name);
+        v("offBack", &Page::offBack);
+        v("paneles", &Page::paneles);
     }
 };
 
@@ -37,11 +37,11 @@ public:
     std::map<std::string, bool> dPagesOffBack;
 
     template <class V>
-    void fields(V& v) {
-        v("currentPage", currentPage);
-        v("previousPage", previousPage);
-        v("defaultPage", defaultPage);
-        v("pages", pages);
+    static void fields(V& v) {
+        v("currentPage", &ManagerUI::currentPage);
+        v("previousPage", &ManagerUI::previousPage);
+        v("defaultPage", &ManagerUI::defaultPage);
+        v("pages", &ManagerUI::pages);
     }
 
     template <class V>
@@ -53,14 +53,8 @@ public:
         v("QuitGame", &ManagerUI::QuitGame);
     }
 
-    ManagerUI() = default;
     // A clone takes the scene fields; its tables are built on its own first frame.
-    ManagerUI(const ManagerUI& o)
-        : Behaviour(o),
-          currentPage(o.currentPage),
-          previousPage(o.previousPage),
-          defaultPage(o.defaultPage),
-          pages(o.pages) {}
+    ManagerUI() = default;
     ~ManagerUI() override;
 
     void awake() override;

@@ -64,12 +64,12 @@ public:
     bool isCameraSizeHandler = false;
 
     template <class V>
-    void fields(V& v) {
-        v("canvas", canvas);
-        v("panel", panel);
-        v("lastSafeArea", lastSafeArea);
-        v("debugEDITOR_iphoneX", debugEDITOR_iphoneX);
-        v("isCameraSizeHandler", isCameraSizeHandler);
+    static void fields(V& v) {
+        v("canvas", &ResolucionAjuste::canvas);
+        v("panel", &ResolucionAjuste::panel);
+        v("lastSafeArea", &ResolucionAjuste::lastSafeArea);
+        v("debugEDITOR_iphoneX", &ResolucionAjuste::debugEDITOR_iphoneX);
+        v("isCameraSizeHandler", &ResolucionAjuste::isCameraSizeHandler);
     }
 
     void awake() override;

@@ -26,6 +26,7 @@ protected:
 
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         app.reset();
         std::filesystem::remove_all(dir);
     }

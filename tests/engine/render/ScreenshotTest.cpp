@@ -46,7 +46,10 @@ struct Screenshots : ::testing::Test {
         snapper = w.createObject("Snapper")->addComponent<Snapper>();
         backend.run(w, 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        Screenshot::waitForWrites();  // no file is being written into the folder
+        fs::remove_all(dir);
+    }
 };
 
 }  // namespace

@@ -168,12 +168,12 @@ public:
     Ref<Object> outside;
     std::vector<Ref<Object>> list;
     template <class V>
-    void fields(V& v) {
-        v("number", number);
-        v("child", child);
-        v("peer", peer);
-        v("outside", outside);
-        v("list", list);
+    static void fields(V& v) {
+        v("number", &Linker::number);
+        v("child", &Linker::child);
+        v("peer", &Linker::peer);
+        v("outside", &Linker::outside);
+        v("list", &Linker::list);
     }
 };
 }  // namespace

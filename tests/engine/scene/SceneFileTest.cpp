@@ -19,9 +19,9 @@ struct Entry {
     std::string name;
     Ref<Object> target;
     template <class V>
-    void fields(V& v) {
-        v("name", name);
-        v("target", target);
+    static void fields(V& v) {
+        v("name", &Entry::name);
+        v("target", &Entry::target);
     }
 };
 
@@ -42,17 +42,17 @@ public:
     inline static int enablesSeeingPeerAwake = 0;
     bool awoken = false;
     template <class V>
-    void fields(V& v) {
-        v("count", count);
-        v("speed", speed);
-        v("flag", flag);
-        v("label", label);
-        v("mood", mood);
-        v("offset", offset);
-        v("tint", tint);
-        v("other", other);
-        v("peer", peer);
-        v("entries", entries);
+    static void fields(V& v) {
+        v("count", &Thing::count);
+        v("speed", &Thing::speed);
+        v("flag", &Thing::flag);
+        v("label", &Thing::label);
+        v("mood", &Thing::mood);
+        v("offset", &Thing::offset);
+        v("tint", &Thing::tint);
+        v("other", &Thing::other);
+        v("peer", &Thing::peer);
+        v("entries", &Thing::entries);
     }
     void awake() override {
         ++awakes;

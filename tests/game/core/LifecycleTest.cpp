@@ -78,6 +78,7 @@ protected:
         frame(2);
     }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         engine::ads::setSdk(nullptr);
         settings.reset();
         std::filesystem::remove_all(dir);

@@ -89,6 +89,7 @@ protected:
         b.run(w, 1);
     }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         engine::share::setSheet(nullptr);
         ManagerTextosGames::juegoActual = savedGame;
         fs::remove_all(dataDir);
