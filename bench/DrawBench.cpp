@@ -28,6 +28,9 @@ namespace {
 using game::ManagerGame;
 
 constexpr int kSizes[3][2] = {{540, 960}, {1080, 1920}, {2160, 3840}};
+// Untimed frames before the timed ones: the painters keep sprites at their drawn size from
+// the second frame a size is seen, a cost paid once when a screen first shows.
+constexpr int kWarmUp = 3;
 
 bool haveDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -130,6 +133,7 @@ void BM_Simulation(benchmark::State& state) {
 void BM_SoftwarePaint(benchmark::State& state) {
     const int i = static_cast<int>(state.range(0));
     Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    for (int k = 0; k < kWarmUp; ++k) engine::renderScene(g.app.world(), kSizes[i][0], kSizes[i][1]);
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
@@ -153,6 +157,11 @@ void BM_WindowFrame(benchmark::State& state) {
     std::string error;
     auto window = sdl::SdlBackend::create(wo, &error);
     if (!window) return state.SkipWithError(error.c_str());
+    for (int k = 0; k < kWarmUp; ++k) {
+        g.frame();
+        window->draw(g.app.world());
+        window->endOfFrame(g.app.world());
+    }
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
@@ -213,6 +222,8 @@ void BM_SoftwarePaintList(benchmark::State& state) {
     engine::DrawList list;
     engine::SoftwarePainter painter;
     engine::Image img(kSizes[i][0], kSizes[i][1], engine::Color::black());
+    engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+    for (int k = 0; k < kWarmUp; ++k) painter.paint(list, img);
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
@@ -239,9 +250,14 @@ void BM_WindowPaintWhole(benchmark::State& state) {
         sdl::TextRenderer text(r, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
         sdl::Painter painter(r, text);
-        painter.setKeptBytesLimit(static_cast<std::size_t>(w) * h * 6);
+        painter.setKeptBytesLimit(static_cast<std::size_t>(w) * h * 12);
         engine::DrawList list;
         sdl::DrawList calls;
+        engine::buildDrawList(g.app.world(), w, h, list);
+        for (int k = 0; k < kWarmUp; ++k) {
+            painter.record(list, w, h, calls);
+            calls.replay(r);
+        }
         for (auto _ : state) {
             state.PauseTiming();
             g.step(state, false);

@@ -148,7 +148,8 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     }
     uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> z(zSize);
-    if (compress2(z.data(), &zSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
+    // The fastest level: screenshots are encoded at every game over; the file is a little larger.
+    if (compress2(z.data(), &zSize, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK) return {};
 
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
     std::vector<std::uint8_t> ihdr;

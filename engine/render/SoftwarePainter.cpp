@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -69,6 +70,12 @@ void fillRect(Image& target, Box b, Rgba8 colour, bool blend) {
     }
 }
 
+bool opaqueImage(const Image& img) {
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 const Image* SoftwarePainter::premultiplied(const std::shared_ptr<const Image>& image) {
@@ -87,6 +94,7 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
     whole_.setCapacity(capacity);
     scaled_.sweep();
     whole_.sweep();
+    usedThisPaint_ = 0;
     for (const DrawCommand& c : list.commands()) {
         switch (c.kind) {
             case DrawCommand::Kind::Clear: {
@@ -144,17 +152,29 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
     const int ry0 = static_cast<int>(std::lround(std::min(vt, vb) * tex.height));
     const int ry1 = static_cast<int>(std::lround(std::max(vt, vb) * tex.height));
     const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-    if (bytes > scaled_.capacity()) return false;  // too large to keep: sampled in place
-    const ImageCache<Image>::Key key{&tex, {rx0, ry0, rx1 - rx0, ry1 - ry0}, w, h, ul > ur, vt > vb};
-    const Image* scaled = scaled_.find(key, c.texture);
-    if (!scaled) {
+    const ImageCache<Scaled>::Key key{&tex, {rx0, ry0, rx1 - rx0, ry1 - ry0}, w, h, ul > ur, vt > vb};
+    const Scaled* kept = scaled_.find(key, c.texture);
+    // More than the bound holds beside what this picture already uses: sampled in place, so the
+    // copies the picture needs never push each other out.
+    if (!kept && usedThisPaint_ + bytes > scaled_.capacity()) return false;
+    usedThisPaint_ += bytes;
+    if (!kept) {
         Image made = resampleRegion(tex, key.region, w, h, key.flipX, key.flipY, true);
         if (made.empty()) return true;
-        scaled = &scaled_.put(key, c.texture, std::move(made), bytes);
+        const bool opaque = opaqueImage(made);
+        kept = &scaled_.put(key, c.texture, Scaled{std::move(made), opaque}, bytes);
     }
+    const Image* scaled = &kept->image;
     const Tint t = tintOf(a.colour);
     const bool white = t.white();
+    const bool opaque = white && kept->opaque;
     for (int y = box.y0; y < box.y1; ++y) {
+        if (opaque) {  // a plain copy of the row
+            std::memcpy(&target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4],
+                        &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4],
+                        static_cast<std::size_t>(box.x1 - box.x0) * 4);
+            continue;
+        }
         const std::uint8_t* s = &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4];
         std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4];
         for (int x = box.x0; x < box.x1; ++x, s += 4, dst += 4) {

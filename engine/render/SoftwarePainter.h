@@ -27,7 +27,12 @@ private:
     const Image* premultiplied(const std::shared_ptr<const Image>& image);
 
     std::size_t fixedCapacity_;
-    ImageCache<Image> scaled_{0};
+    std::size_t usedThisPaint_ = 0;  // bytes of kept copies this picture draws
+    struct Scaled {
+        Image image;
+        bool opaque = false;  // every pixel has full alpha: rows are copied
+    };
+    ImageCache<Scaled> scaled_{0};
     ImageCache<Image> whole_{0};
 };
 

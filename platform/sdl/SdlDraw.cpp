@@ -64,11 +64,16 @@ const Painter::Texture* Painter::whole(const std::shared_ptr<const engine::Image
 }
 
 const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Image>& image, const Key& key) {
-    if (Texture* hit = scaled_.find(key, image)) return hit->texture ? hit : nullptr;
-    seen_.insert(key);
     const std::size_t bytes = static_cast<std::size_t>(key.w) * key.h * 4;
-    // Drawn at this size for the first time, or too large to keep: stretched by the renderer.
-    if (!seenBefore_.count(key) || bytes > scaled_.capacity()) return nullptr;
+    if (Texture* hit = scaled_.find(key, image)) {
+        usedThisFrame_ += bytes;
+        return hit->texture ? hit : nullptr;
+    }
+    seen_.insert(key);
+    // Drawn at this size for the first time, or more than the bound holds beside what this frame
+    // already uses (making it would push out a texture the frame needs): stretched by the renderer.
+    if (!seenBefore_.count(key) || usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
+    usedThisFrame_ += bytes;
     const engine::Image pixels = engine::resampleRegion(*image, key.region, key.w, key.h, key.flipX, key.flipY, false);
     if (pixels.empty()) return nullptr;
     Texture& kept = scaled_.put(key, image, upload(pixels, true), bytes);
@@ -87,6 +92,7 @@ void Painter::record(const engine::DrawList& list, int width, int height, DrawLi
     scaled_.sweep();
     seenBefore_ = std::move(seen_);
     seen_.clear();
+    usedThisFrame_ = 0;
     bool clipped = false;
     for (const engine::DrawCommand& c : list.commands()) {
         if (c.clipped) {

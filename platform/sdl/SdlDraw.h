@@ -58,6 +58,7 @@ private:
     std::vector<SDL_Vertex> batch_;
     std::vector<int> order_;
     const Texture* batchTexture_ = nullptr;
+    std::size_t usedThisFrame_ = 0;    // bytes of kept textures this frame draws
     std::set<Key> seen_, seenBefore_;  // quads drawn at a size this frame and the one before
 };
 
