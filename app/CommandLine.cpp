@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <optional>
 
 namespace app {
 
@@ -20,26 +21,45 @@ std::string usage() {
            "  --games N            with --autoplay: play N games, then exit\n"
            "  --seed S             seed the random source (same seed, same game)\n"
            "  --data-dir DIR       keep stored settings and screenshots in DIR\n"
-           "  --scenes DIR         read the scene files from DIR\n"
+           "  --scenes DIR         use the scene files (*.json) of DIR in place of the built-in ones\n"
            "  --screen WxH         window (or headless screen) size in pixels, e.g. 540x960\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --software-renderer  draw with SDL's software renderer\n"
-           "  --verbose            say which renderer draws the window\n"
            "  --debug-draw         draw debug lines and rays over the game (never in its screenshots)\n"
            "  --showcase           show the scene services and behaviours at work, one labelled cell each\n"
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
            "                       'FRAME screenshot PATH', 'FRAME quit'; '#' starts a comment)\n"
+           "  --test-ads           window: show the labelled test ads (banner, interstitial) of a\n"
+           "                       local test network; without it the desktop shows no ads\n"
+           "  --verbose            print every log line (by default only warnings and errors)\n"
            "  --version            print the version and exit\n"
-           "  --help               print this help and exit\n";
+           "  --help               print this help and exit\n"
+           "Options that take a value accept it as '--option VALUE' or '--option=VALUE'.\n";
+}
+
+std::string refusal(const std::string& error) {
+    return "runestack: " + error + "\nTry 'runestack --help' for more information.\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        std::string a = args[i];
+        // "--name=value": the value is attached; options without a value refuse one.
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool tookValue = false;
         auto value = [&](std::string& out) {
+            tookValue = true;
+            if (attached) {
+                out = *attached;
+                return true;
+            }
             if (i + 1 >= args.size()) {
                 r.error = a + " needs a value";
                 return false;
@@ -48,6 +68,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
+        if (a.empty() || a[0] != '-' || a == "-") {
+            r.error = "unexpected argument '" + a + "' (runestack takes only options, which start with --)";
+            return r;
+        }
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -58,12 +82,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
         } else if (a == "--debug-draw") {
             o.debugDraw = true;
         } else if (a == "--software-renderer") {
             o.softwareRenderer = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--test-ads") {
+            o.testAds = true;
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--frames") {
@@ -102,7 +128,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (v.empty()) return r.error = "--input-script wants a file", r;
             o.inputScript = v;
         } else {
-            r.error = "unknown option '" + a + "'";
+            r.error = "unrecognized option '" + a + "'";
+            return r;
+        }
+        if (attached && !tookValue) {
+            r.error = "option '" + a + "' takes no value";
             return r;
         }
     }

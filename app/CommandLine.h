@@ -21,10 +21,11 @@ struct Options {
     int games = 1;
     bool softwareRenderer = false;
     bool fullscreen = false;
-    bool verbose = false;    // say which renderer draws, and how
     bool debugDraw = false;  // draw debug lines and rays in an overlay
     bool showcase = false;  // the showcase scene instead of the game
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
+    bool verbose = false;                    // every log line on standard error, not only warnings
+    bool testAds = false;                    // window mode: the labelled local test ad network
 };
 
 struct ParseResult {
@@ -32,7 +33,10 @@ struct ParseResult {
     std::string error;  // empty when the line was understood
 };
 
+// Options are "--name", "--name value" or "--name=value".
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usage();
+// What a refused command line prints: the reason and where to find help, GNU style.
+std::string refusal(const std::string& error);
 
 }  // namespace app

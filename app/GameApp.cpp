@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/Bot.h"
+#include "app/SceneSources.h"
+#include "app/assets/ArtGen.h"
 #include "app/assets/GameAssets.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "app/showcase/WidgetDemos.h"
@@ -36,11 +38,6 @@ namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
 }
 
-std::string sceneDirectory(const Options& options) {
-    if (options.sceneDir) return *options.sceneDir;
-    return RS_SCENE_DIR;
-}
-
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -58,17 +55,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     registerGameAssets(world_.assets());
     registerWidgetDemos(world_.assets());
 
-    const std::string dir = sceneDirectory(options);
     const std::vector<const char*> scenes =
         options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
-    for (const char* name : scenes) {
-        const std::string path = dir + "/" + name + ".json";
-        if (!std::filesystem::is_regular_file(path)) {
-            *error = "scene file " + path + " is missing (use --scenes DIR to point at the scene files)";
-            return false;
-        }
-        world_.addSceneFile(name, path);
-    }
+    if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
     if (options.showcase) {
@@ -159,9 +148,11 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     engine::Debug::setOverlayEnabled(options.debugDraw);
-    if (backend && options.verbose) engine::Log::write("runestack: renderer " + backend->rendererName());
+    // An information line: shown with --verbose.
+    if (backend) engine::Log::write("runestack: renderer " + backend->rendererName());
     window_ = backend;
     return window_ != nullptr;
 #else
@@ -173,8 +164,13 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    // The desktop's ads: before the scenes' first frame, where the ads controller configures them.
-    engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    // The desktop has no ad network: the controller talks to the built-in SDK that never loads
+    // an ad. The labelled test network is there to check the ad paths by eye. Either is set
+    // before the scenes' first frame, where the ads controller configures it.
+    if (options.testAds)
+        engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
+    else
+        engine::Log::write("Ads: none on the desktop (--test-ads shows the test network's ads)");
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);

@@ -36,7 +36,4 @@ private:
     std::shared_ptr<engine::Backend> window_;  // the desktop backend, once opened
 };
 
-// Where the scene files are: the option, else the source tree's app/scenes.
-std::string sceneDirectory(const Options& options);
-
 }  // namespace app

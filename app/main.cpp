@@ -5,15 +5,17 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = app::parseCommandLine(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "runestack: %s\n%s", parsed.error.c_str(), app::usage().c_str());
+        std::fputs(app::refusal(parsed.error).c_str(), stderr);
         return 2;
     }
     const app::Options& options = parsed.options;
+    engine::Log::setVerbose(options.verbose);
     if (options.help) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;

@@ -1,6 +1,11 @@
 // The cost of the puzzle's frames and of whole bot-played games, on the headless backend with
 // the real scenes and assets.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
@@ -8,6 +13,8 @@
 #include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
+#include "game/ui/CPanel.h"
+#include "game/ui/ManagerUI.h"
 
 namespace {
 
@@ -121,5 +128,55 @@ void BM_WholeBotGame(benchmark::State& state) {
     state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory of this process, in KB (from /proc/self/statm).
+double residentKB() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Resident memory after 10 and after 2,000 bot games in one process, played through the pages
+// as the autoplay mode plays them: what a long session keeps should not grow with the games.
+// Takes minutes, so it runs only when asked: RS_BENCH_MEMORY=1 (RS_BENCH_MEMORY_GAMES sets the
+// second count).
+void BM_ResidentMemoryOverBotGames(benchmark::State& state) {
+    const char* n = std::getenv("RS_BENCH_MEMORY_GAMES");
+    const int games = n ? std::max(11, std::atoi(n)) : 2000;
+    for (auto _ : state) {
+        Game g(11);
+        auto* gm = game::ManagerGameSingleton::Instance();
+        auto waitForPages = [&] {
+            for (int i = 0; i < 600 && (game::CPanel::uiAnimation > 0 || !game::ManagerUI::main); ++i) g.frame();
+        };
+        waitForPages();
+        game::ManagerUI* ui = game::ManagerUI::main.get();
+        if (!ui) throw std::runtime_error("no page manager");
+        double after10 = 0;
+        for (int played = 1; played <= games; ++played) {
+            ui->ShowPage("Game");
+            app::Bot bot;
+            for (long f = 0; gm->gameState() != game::GameState::GAMEOVER && f < 1'000'000; ++f) {
+                g.frame();
+                bot.act(g.backend);
+            }
+            for (int i = 0; i < 300; ++i) g.frame();  // the last clearing and the count-ups
+            waitForPages();
+            if (played == 10) after10 = residentKB();
+        }
+        const double afterAll = residentKB();
+        state.counters["rss_after_10_games_MB"] = after10 / 1024.0;
+        state.counters["rss_after_" + std::to_string(games) + "_games_MB"] = afterAll / 1024.0;
+        state.counters["growth_KB"] = afterAll - after10;
+    }
+}
+const bool kMemoryBenchRegistered = [] {
+    if (std::getenv("RS_BENCH_MEMORY"))
+        benchmark::RegisterBenchmark("BM_ResidentMemoryOverBotGames", BM_ResidentMemoryOverBotGames)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    return true;
+}();
 
 }  // namespace

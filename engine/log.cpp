@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct LogState {
     bool quiet = false;
+    bool verbose = false;
     int captureDepth = 0;
     std::vector<std::string> lines;
 };
@@ -16,9 +17,9 @@ LogState& state() {
 }
 }  // namespace
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view line, LogLevel level) {
     auto& s = state();
-    if (!s.quiet) {
+    if (!s.quiet && (s.verbose || level != LogLevel::Info)) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -26,6 +27,7 @@ void Log::write(std::string_view line) {
 }
 
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
+void Log::setVerbose(bool verbose) { state().verbose = verbose; }
 const std::vector<std::string>& Log::captured() { return state().lines; }
 void Log::clearCapture() { state().lines.clear(); }
 

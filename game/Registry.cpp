@@ -29,6 +29,9 @@
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
 #include "game/toolbox/Widgets.h"
+#include "game/flow/DesktopKeys.h"
+#include "game/ui/ContadorGuardado.h"
+#include "game/ui/ResultadoPartida.h"
 
 namespace game {
 
@@ -70,6 +73,10 @@ void registerGameComponents() {
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
     registerToolboxWidgets();
+    // Desktop keys and the results shown on the pages
+    ComponentRegistry::add<DesktopKeys>();
+    ComponentRegistry::add<ContadorGuardado>();
+    ComponentRegistry::add<ResultadoPartida>();
 }
 
 }  // namespace game

@@ -1,28 +1,44 @@
 #!/usr/bin/env bash
-# Installs what Runestack needs on Debian (quietly, only what is missing) and builds it.
-#   scripts/setup.sh            release build in build/
-#   scripts/setup.sh --tests    also the test build with sanitizers in build-asan/
+# Installs what Runestack needs on Debian (only what is missing) and builds it, saying in one
+# line what each step does.
+#   scripts/setup.sh            what playing needs, and the game in build/
+#   scripts/setup.sh --tests    also the test and benchmark packages, the benchmarks in build/
+#                               and the test build with sanitizers in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
-          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-          xvfb xauth)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "setup: installing ${missing[*]}"
-    sudo_cmd=()
+tests=0
+[ "${1:-}" = "--tests" ] && tests=1
+
+# To build and play: compiler, build tools, libraries, the window and its font.
+play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zlib1g-dev
+               libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
+# To test and measure: test and benchmark libraries, a virtual display for window tests, and
+# clang with its libFuzzer and sanitizer runtimes for the fuzz targets (scripts/fuzz.sh).
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
+               # the install test checks the desktop entry, AppStream data, manual and package
+               desktop-file-utils appstream lintian dpkg-dev file man-db)
+
+install_missing() {
+    local what=$1
+    shift
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]} == 0)); then
+        echo "setup: $what: already installed"
+        return
+    fi
+    echo "setup: $what: installing ${missing[*]}"
+    local sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+}
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # Quiet when all goes well; the whole output of a failed step is shown.
 quietly() {
     local log
@@ -35,9 +51,22 @@ quietly() {
     fi
     rm -f "$log"
 }
-quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
+
+install_missing "packages to build and play" "${play_packages[@]}"
+((tests)) && install_missing "packages to test and benchmark" "${test_packages[@]}"
+
+bench=OFF
+((tests)) && bench=ON
+if ((tests)); then
+    echo "setup: building the game and the benchmarks (release) in build/"
+else
+    echo "setup: building the game (release) in build/"
+fi
+quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=$bench
 quietly cmake --build build -j"$jobs"
-if [ "${1:-}" = "--tests" ]; then
+if ((tests)); then
+    echo "setup: building the tests with sanitizers in build-asan/"
     quietly cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
     quietly cmake --build build-asan -j"$jobs"
 fi
+echo "setup: done"

@@ -555,4 +555,30 @@ engine::Image icon(IconKind kind, int size) {
     return img;
 }
 
+namespace {
+
+// Source-over of `src` at (x, y) onto `dst`.
+void drawOver(Image& dst, const Image& src, int x, int y) {
+    for (int j = 0; j < src.height; ++j)
+        for (int i = 0; i < src.width; ++i) dst.blend(x + i, y + j, src.pixel(i, j));
+}
+
+}  // namespace
+
+engine::Image appIcon(int size) {
+    size = std::max(size, 8);
+    constexpr int kDiamond = 3, kHeart = 7, kDiamondToo = 11;  // values of groups 4, 8 and 4
+    if (size < 48) return blockPicture(kDiamond, size);
+    Image img = roundedPanel(size, size, Color::rgb8(30, 34, 78));
+    const int tile = static_cast<int>(std::lround(size * 0.42f));
+    const int left = static_cast<int>(std::lround(size * 0.08f));
+    const int right = size - left - tile;
+    const int bottom = static_cast<int>(std::lround(size * 0.88f)) - tile;
+    const int top = bottom - tile + static_cast<int>(std::lround(size * 0.02f));
+    drawOver(img, blockPicture(kDiamond, tile), left, bottom);
+    drawOver(img, blockPicture(kDiamondToo, tile), right, bottom);
+    drawOver(img, blockPicture(kHeart, tile), (size - tile) / 2, top);
+    return img;
+}
+
 }  // namespace runestack::assets

@@ -54,4 +54,9 @@ std::string_view iconName(IconKind kind);
 // A white glyph on transparent, size x size pixels.
 engine::Image icon(IconKind kind, int size = 96);
 
+// The program's icon for the desktop (menus, window, package): three rune blocks stacked on a
+// dark tile, the lower two of one colour. Below 48 pixels, one rune tile alone, which still
+// reads at that size.
+engine::Image appIcon(int size);
+
 }  // namespace runestack::assets

@@ -10,7 +10,7 @@ namespace engine {
 
 void AudioSource::play() {
     if (!isActiveAndEnabled()) {
-        Log::write("Can not play a disabled audio source");
+        Log::warn("Can not play a disabled audio source");
         return;
     }
     AudioSystem& a = world().audio();
@@ -41,7 +41,7 @@ bool AudioSource::isPlaying() const {
 void AudioSource::playOneShot(Asset<AudioClip> c, float volumeScale) {
     if (!c) return;
     if (!isActiveAndEnabled()) {
-        Log::write("Can not play a disabled audio source");
+        Log::warn("Can not play a disabled audio source");
         return;
     }
     forgetEnded();

@@ -50,6 +50,7 @@ void AudioSystem::record(AudioEventKind kind, const std::string& clip, float vol
         e.frame = w->clock().frameCount;
         e.unscaledTime = w->clock().unscaledTime;
     }
+    if (events_.size() >= kMaxEvents) events_.pop_front();
     events_.push_back(std::move(e));
 }
 

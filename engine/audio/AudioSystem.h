@@ -1,7 +1,10 @@
 #pragma once
-// The world's mixer: voices started by audio sources and one-shots. It keeps a record of every
-// play for tests and mixes float stereo for a device (the desktop backend pulls from mix()).
+// The world's mixer: voices started by audio sources and one-shots. It keeps a record of the
+// latest plays for tests (bounded, so a long session does not grow) and mixes float stereo for a
+// device (the desktop backend pulls from mix()).
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,7 +49,9 @@ public:
     bool hasDevice() const { return hasDevice_; }
     void setHasDevice(bool d) { hasDevice_ = d; }
 
-    const std::vector<AudioEvent>& events() const { return events_; }
+    // The last kMaxEvents plays and stops, oldest first.
+    static constexpr std::size_t kMaxEvents = 4096;
+    const std::deque<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     std::size_t voiceCount() const;
 
@@ -63,7 +68,7 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    std::vector<AudioEvent> events_;
+    std::deque<AudioEvent> events_;
     VoiceId next_ = 1;
     bool hasDevice_ = false;
 };

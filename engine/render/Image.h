@@ -29,15 +29,19 @@ struct Image {
     void blend(int x, int y, Color c);
 };
 
-// The PNG file bytes of an image (8-bit RGBA, non-interlaced); empty for an empty or malformed image.
+// The PNG file bytes of an image (8-bit RGBA); empty for an empty or malformed image.
 std::vector<std::uint8_t> encodePng(const Image& image);
 
-// Decodes PNG bytes: 8-bit RGB or RGBA, non-interlaced. Anything else is refused with a message.
+// Decodes PNG bytes of any colour type, depth and interlacing to 8-bit RGBA. A damaged file, or a
+// header larger than 16384 a side, 2^25 pixels in all, or than the file's bytes can hold, is
+// refused with a message before the pixels are allocated.
 std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size, std::string* error);
 
-// Writes the image as a PNG file, atomically: a temporary file in the same directory, flushed to
-// disk, then renamed over the target. On failure returns false, sets *error (when given) to a
-// message naming the file, and leaves no temporary file behind. Never throws.
+// Writes the image as a PNG file, atomically: a temporary file created exclusively in the same
+// directory, flushed to disk, then renamed over the target. Only a new name or a regular file is
+// written: a link, device or directory there is refused. On failure returns false, sets *error
+// (when given) to a one-line message naming the file, and leaves no temporary file behind.
+// Never throws.
 bool writePng(const Image& image, const std::filesystem::path& path, std::string* error);
 
 // Reads a PNG file written by writePng or another encoder (see decodePng for what is accepted).

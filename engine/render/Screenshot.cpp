@@ -73,7 +73,7 @@ public:
             if (wait) done_.wait(lock, [this] { return pending_ == 0; });
             failures.swap(failures_);
         }
-        for (const auto& f : failures) Log::write(f);
+        for (const auto& f : failures) Log::warn(f);
     }
 
 private:
@@ -114,7 +114,7 @@ private:
 void queue(std::function<void(const Image*)> request) {
     World* w = World::current();
     if (!w) {
-        Log::write("Screenshot: no world to take it from");
+        Log::warn("Screenshot: no world to take it from");
         return;
     }
     w->frameCaptures().push_back(std::move(request));
@@ -125,17 +125,17 @@ void queue(std::function<void(const Image*)> request) {
 void capture(std::string fileName) {
     const std::filesystem::path name(fileName);
     if (!plainName(name)) {
-        Log::write("Screenshot \"" + fileName + "\" not saved: not a plain file name in the data directory");
+        Log::warn("Screenshot \"" + fileName + "\" not saved: not a plain file name in the data directory");
         return;
     }
     World* w = World::current();
     queue([fileName, name, w](const Image* frame) {
         if (w->dataDirectory().empty()) {
-            Log::write("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
+            Log::warn("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
             return;
         }
         if (!frame) {
-            Log::write("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
+            Log::warn("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
             return;
         }
         Writer::instance().write(*frame, w->dataDirectory() / name, fileName);
@@ -146,7 +146,7 @@ void captureTexture(std::function<void(const Image&)> done) {
     if (!done) return;
     queue([done = std::move(done)](const Image* frame) {
         if (!frame) {
-            Log::write("Screenshot: the frame could not be read for a capture");
+            Log::warn("Screenshot: the frame could not be read for a capture");
             return;
         }
         done(*frame);
@@ -164,7 +164,7 @@ void serveRequests(World& w, Backend& backend) {
     try {
         frame = backend.captureFrame(w);
     } catch (const std::exception& e) {
-        Log::write(std::string("Screenshot: the frame could not be read: ") + e.what());
+        Log::warn(std::string("Screenshot: the frame could not be read: ") + e.what());
     }
     const Image* picture = frame && !frame->empty() ? &*frame : nullptr;
     for (auto& r : requests) {

@@ -15,9 +15,19 @@ std::span<const char* const> enumNames(TextAnchor) {
     return n;
 }
 
+std::span<const char* const> enumNames(ScreenMatchMode) {
+    static constexpr std::array<const char*, 2> n{"MatchWidthOrHeight", "Expand"};
+    return n;
+}
+
 float Canvas::scaleFactor() const {
     const ScreenState& s = world().screen();
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || s.width <= 0 || s.height <= 0) return 1;
+    if (screenMatchMode == ScreenMatchMode::Expand) {
+        const float free = std::max(1.0f, static_cast<float>(s.height) - std::max(0.0f, reservedBottom) -
+                                              std::max(0.0f, reservedTop));
+        return std::min(static_cast<float>(s.width) / referenceResolution.x, free / referenceResolution.y);
+    }
     // Blending in log space keeps a screen twice as wide and half as tall at scale 1 for match 0.5.
     const float logW = std::log2(static_cast<float>(s.width) / referenceResolution.x);
     const float logH = std::log2(static_cast<float>(s.height) / referenceResolution.y);

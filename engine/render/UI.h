@@ -11,6 +11,12 @@ namespace engine {
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 std::span<const char* const> enumNames(TextAnchor);
 
+// How a canvas scales its reference pixels to the screen: blended between width and height
+// (`matchWidthOrHeight`), or so that the whole reference rectangle fits the screen (Expand:
+// at any window shape nothing laid out inside the reference size is cut).
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+std::span<const char* const> enumNames(ScreenMatchMode);
+
 // The root of a UI tree. Reference pixels scale to the screen by width or height (`match` 0 = width,
 // 1 = height, between: a blend in log space), so the layout looks the same at any window size.
 class Canvas : public Behaviour<Canvas> {
@@ -19,12 +25,19 @@ public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+
+    // Screen pixels at the bottom and top that something else covers (a banner): with Expand the
+    // reference rectangle fits the screen between them. Set at run time (BannerSpace).
+    float reservedBottom = 0;
+    float reservedTop = 0;
 
     template <class V>
     static void fields(V& v) {
         v("sortingOrder", &Canvas::sortingOrder);
         v("referenceResolution", &Canvas::referenceResolution);
         v("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        v("screenMatchMode", &Canvas::screenMatchMode);
     }
     // Screen pixels per reference pixel.
     float scaleFactor() const;

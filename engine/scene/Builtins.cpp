@@ -11,7 +11,12 @@
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/input/KeyAlias.h"
+#include "engine/render/CameraFit.h"
+#include "engine/ui/BannerSpace.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyboardNavigation.h"
+#include "engine/ui/Notice.h"
+#include "engine/ui/RowLayout.h"
 #include "engine/ui/CallsOnEnable.h"
 
 namespace engine {
@@ -34,6 +39,11 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<MeshRenderer>();
     ComponentRegistry::add<LineRenderer>();
     ComponentRegistry::add<GridLayoutGroup>();
+    ComponentRegistry::add<CameraFit>();
+    ComponentRegistry::add<BannerSpace>();
+    ComponentRegistry::add<KeyboardNavigation>();
+    ComponentRegistry::add<Notice>();
+    ComponentRegistry::add<RowLayout>();
 }
 
 }  // namespace engine

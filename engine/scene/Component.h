@@ -55,6 +55,9 @@ public:
     // A default-constructed instance with this one's listed fields (not yet in the world).
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void loadFields(FieldLoader&) {}
+    // What is wrong with the field values just loaded from a scene, or nothing; the scene
+    // reader refuses the file with it. For limits a single field's type cannot say.
+    virtual std::string checkFields() const { return {}; }
     virtual void remapRefs(RefRemapper&) {}
     // The type's field list: names, runtime marks, and each value on an instance as text.
     virtual void listFields(std::vector<FieldInfo>&) const {}

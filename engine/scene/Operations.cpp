@@ -156,7 +156,7 @@ void runCalls(const std::vector<OperationCall>& calls, std::string_view owner) {
         const std::string what = call.component + "." + call.operation;
         Object* target = call.target.get();
         if (!target) {
-            Log::write("Error in " + std::string(owner) + ": the target of " + what + " is gone");
+            Log::error("Error in " + std::string(owner) + ": the target of " + what + " is gone");
             continue;
         }
         Component* c = nullptr;
@@ -166,7 +166,7 @@ void runCalls(const std::vector<OperationCall>& calls, std::string_view owner) {
                 break;
             }
         if (!c) {
-            Log::write("Error in " + std::string(owner) + ": object \"" + target->path() + "\" has no " +
+            Log::error("Error in " + std::string(owner) + ": object \"" + target->path() + "\" has no " +
                        call.component);
             continue;
         }

@@ -19,10 +19,59 @@ namespace {
 
 using json = nlohmann::json;
 
+// Appends the value as JSON text until it is longer than max: a brief form of a value of any
+// size, without writing out all of a large one.
+void brief(const json& j, std::string& out, std::size_t max) {
+    if (out.size() > max) return;
+    if (j.is_array() || j.is_object()) {
+        out += j.is_array() ? '[' : '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end() && out.size() <= max; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (j.is_object()) out += json(it.key().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace) + ':';
+            brief(*it, out, max);
+        }
+        out += j.is_array() ? ']' : '}';
+    } else if (j.is_string()) {
+        out += json(j.get_ref<const std::string&>().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+        out += j.dump();
+    }
+}
+
+// A value for a message, cut short.
 std::string describe(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    constexpr std::size_t kMax = 40;
+    std::string s;
+    brief(j, s, kMax);
+    if (s.size() > kMax) s = s.substr(0, kMax - 3) + "...";
     return s;
+}
+
+// Lists and objects nested deeper than this are refused before the text is parsed: the reader
+// walks objects and their children recursively. The game's scenes nest 16 deep.
+constexpr int kMaxNesting = 100;
+
+// The byte at which the text nests deeper than kMaxNesting, if it does.
+std::optional<std::size_t> tooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
 }
 
 // Where in the file we are, for messages: objects[2] "Board" / components[0] Tablero / numFilas
@@ -52,6 +101,7 @@ public:
         visited_.back().insert("enabled");
         c.loadFields(*this);
         endRecord();
+        if (const std::string problem = c.checkFields(); !problem.empty()) fail(problem);
     }
 
 protected:
@@ -444,6 +494,12 @@ std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {
 }  // namespace
 
 void loadSceneText(World& world, const std::string& text, const std::string& fileName, int sceneId) {
+    if (const auto at = tooDeep(text)) {
+        auto [line, col] = lineColumn(text, *at);
+        throw SceneFileError("Scene file " + fileName + ": line " + std::to_string(line) + ", column " +
+                             std::to_string(col) + ": lists and objects nested more than " +
+                             std::to_string(kMaxNesting) + " deep");
+    }
     json doc;
     try {
         doc = json::parse(text);

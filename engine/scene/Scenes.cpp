@@ -88,7 +88,7 @@ int World::buildScene(const std::string& name, const SceneSource& source) {
 bool World::loadScene(const std::string& name) {
     auto it = sceneSources_.find(name);
     if (it == sceneSources_.end()) {
-        Log::write("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        Log::error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
         return false;
     }
     const SceneSource source = it->second;
@@ -102,7 +102,7 @@ bool World::loadScene(const std::string& name) {
         activeScene_ = id;
         return true;
     } catch (const std::exception& e) {
-        Log::write(e.what());
+        Log::error(e.what());
         return false;
     }
 }
@@ -132,13 +132,13 @@ void World::finishLoad(PendingLoad& p) {
     auto it = sceneSources_.find(op.sceneName);
     if (it == sceneSources_.end()) {
         op.error = "Scene '" + op.sceneName + "' couldn't be loaded because it has not been added to the build";
-        Log::write(op.error);
+        Log::error(op.error);
     } else {
         try {
             buildScene(op.sceneName, it->second);
         } catch (const std::exception& e) {
             op.error = e.what();
-            Log::write(op.error);
+            Log::error(op.error);
         }
     }
     op.progress = 1;
@@ -150,7 +150,7 @@ bool World::mergeScenes(std::string_view source, std::string_view destination) {
     SceneInfo* src = scene(source);
     SceneInfo* dst = scene(destination);
     if (!src || !dst || !src->loaded || !dst->loaded || src == dst) {
-        Log::write("MergeScenes: cannot merge '" + std::string(source) + "' into '" + std::string(destination) + "'");
+        Log::error("MergeScenes: cannot merge '" + std::string(source) + "' into '" + std::string(destination) + "'");
         return false;
     }
     const int srcId = src->id, dstId = dst->id;

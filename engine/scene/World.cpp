@@ -449,7 +449,7 @@ void World::logError(std::string_view who, std::string_view hook, std::string_vi
     line += hook;
     line += ": ";
     line += what;
-    Log::write(line);
+    Log::error(line);
 }
 
 }  // namespace engine

@@ -69,7 +69,7 @@ private:
 // The permission service of every platform but iOS: a warning, and no answer.
 class NonIOSTracking final : public TrackingPermission {
 public:
-    void requestAuthorization(std::function<void(int)>) override { Log::write(kTrackingNotIOS); }
+    void requestAuthorization(std::function<void(int)>) override { Log::warn(kTrackingNotIOS); }
 };
 
 ServiceSlot<AdsSdk, QuietSdk>& sdkSlot() {
@@ -94,9 +94,9 @@ void runCallback(const char* where, const std::function<void()>& call) {
     try {
         call();
     } catch (const std::exception& e) {
-        Log::write(std::string("Error in ") + where + ": " + e.what());
+        Log::error(std::string("Error in ") + where + ": " + e.what());
     } catch (...) {
-        Log::write(std::string("Error in ") + where + ": unknown error");
+        Log::error(std::string("Error in ") + where + ": unknown error");
     }
 }
 

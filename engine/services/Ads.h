@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
+#include "engine/render/Screen.h"
+
 namespace engine::ads {
 
 // The SDK's keyword for "any emulator" in the test device list.
@@ -94,6 +97,9 @@ public:
     // Called by the frame loop once per frame on the main thread: runs queued main-thread
     // actions and delivers what is due.
     virtual void pump() = 0;
+    // The part of the screen a shown banner covers, in screen pixels (origin bottom left);
+    // empty while no banner is shown. Layouts keep their controls out of it.
+    virtual Rect bannerArea(const ScreenState&) const { return {}; }
 };
 
 // The platform's tracking-permission service: a system dialog on iOS, a log warning elsewhere.

@@ -17,6 +17,8 @@ struct ApplicationState {
     // Puts text on the desktop's clipboard (the desktop share sheet uses it); the backend sets it.
     std::function<bool(const std::string&)> clipboardWriter;
     std::vector<std::string> openedUrls;  // every link asked for, for tests and logs
+    // Short messages for the player ("Copied to clipboard") that a Notice shows, oldest first.
+    std::vector<std::string> notices;
 };
 
 namespace Application {
@@ -24,6 +26,8 @@ ApplicationState& state();
 inline RuntimePlatform platform() { return state().platform; }
 void quit();
 bool openURL(const std::string& url);
+// Asks for a short on-screen message; a Notice in the scene shows it (none: nothing is shown).
+void notify(const std::string& text);
 }  // namespace Application
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/services/Application.h"
 #include "engine/scene/World.h"
 #include "engine/services/ServiceSlot.h"
 
@@ -25,7 +26,7 @@ std::string clipboardText(const ShareRequest& r) {
 }
 
 void notShared(const ShareRequest& r, const std::string& why) {
-    Log::write("Share sheet: not shared: " + why);
+    Log::warn("Share sheet: not shared: " + why);
     runResultCallback(r.callback, ShareResult::NotShared, {});
 }
 
@@ -63,9 +64,9 @@ void runResultCallback(const ResultCallback& callback, ShareResult result, const
     try {
         callback(result, shareTarget);
     } catch (const std::exception& e) {
-        Log::write(std::string("Error in ShareSheet.callback: ") + e.what());
+        Log::error(std::string("Error in ShareSheet.callback: ") + e.what());
     } catch (...) {
-        Log::write("Error in ShareSheet.callback: unknown error");
+        Log::error("Error in ShareSheet.callback: unknown error");
     }
 }
 
@@ -96,6 +97,8 @@ void DesktopShareSheet::share(ShareRequest request) {
     if (!request.subject.empty()) line += " (subject \"" + request.subject + "\")";
     if (!clip.empty()) line += "; copied to the clipboard: " + clip;
     Log::write(line);
+    // The desktop has no sheet to show: the player is told where the text went.
+    if (!clip.empty()) Application::notify("Copied to clipboard");
     runResultCallback(request.callback, ShareResult::Shared, clip.empty() ? std::string() : kClipboardTarget);
 }
 

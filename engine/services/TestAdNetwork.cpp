@@ -312,3 +312,11 @@ void TestAdNetwork::pump() {
 }
 
 }  // namespace engine::ads
+
+namespace engine::ads {
+
+Rect TestAdNetwork::bannerArea(const ScreenState& screen) const {
+    return bannerVisible() ? bannerRect(screen) : Rect{};
+}
+
+}  // namespace engine::ads

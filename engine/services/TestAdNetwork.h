@@ -59,6 +59,7 @@ public:
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     std::shared_ptr<RewardedAd> createRewarded(const std::string& adUnitId) override;
     void pump() override;
+    Rect bannerArea(const ScreenState& screen) const override;
 
 private:
     std::shared_ptr<detail::TestNetworkCore> core_;

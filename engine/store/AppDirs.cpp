@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/store/TempFiles.h"
 
 namespace engine {
 namespace {
@@ -32,7 +33,7 @@ std::filesystem::path homeDir() {
     }
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    Log::write("AppDirs: no home directory; using " + cwd.string());
+    Log::warn("AppDirs: no home directory; using " + cwd.string());
     return cwd;
 }
 
@@ -40,9 +41,9 @@ void makeDir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        Log::write("AppDirs: cannot create " + dir.string() + " (" + ec.message() + ")");
+        Log::warn("AppDirs: cannot create " + dir.string() + " (" + ec.message() + ")");
     } else if (!std::filesystem::is_directory(dir, ec)) {
-        Log::write("AppDirs: cannot create " + dir.string() + " (not a directory)");
+        Log::warn("AppDirs: cannot create " + dir.string() + " (not a directory)");
     }
 }
 
@@ -57,7 +58,7 @@ AppDirs resolveAppDirs(const std::optional<std::filesystem::path>& dataDirOverri
         dirs.data = ec ? *dataDirOverride : data;
         dirs.cache = dirs.data / "cache";
     } else {
-        if (dataDirOverride) Log::write("AppDirs: empty data directory given; using the default");
+        if (dataDirOverride) Log::warn("AppDirs: empty data directory given; using the default");
         std::optional<std::filesystem::path> home;
         auto base = [&](const char* var, const char* fallback) {
             if (auto p = absoluteEnv(var)) return *p / kAppName;
@@ -69,6 +70,8 @@ AppDirs resolveAppDirs(const std::optional<std::filesystem::path>& dataDirOverri
     }
     makeDir(dirs.data);
     makeDir(dirs.cache);
+    removeStaleTempFiles(dirs.data);
+    removeStaleTempFiles(dirs.cache);
     return dirs;
 }
 

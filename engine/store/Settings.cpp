@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/store/TempFiles.h"
 
 // File format, one entry per line, fields separated by tabs:
 //
@@ -34,7 +35,8 @@ namespace {
 constexpr std::string_view kHeader = "runestack-settings 1";
 constexpr std::string_view kHeaderName = "runestack-settings ";
 constexpr std::string_view kEnd = "end ";
-constexpr int kMaxAsideNames = 1000;
+// Corrupt files kept aside: "<file>.corrupt" (the newest) to "<file>.corrupt.<kKeptAsides - 1>".
+constexpr int kKeptAsides = 3;
 
 std::string errnoText(int err) { return std::generic_category().message(err); }
 
@@ -218,25 +220,32 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-bool nameTaken(const std::filesystem::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
+std::filesystem::path asideName(const std::filesystem::path& file, int n) {
+    std::filesystem::path p = file;
+    p += ".corrupt";
+    if (n > 0) p += "." + std::to_string(n);
+    return p;
 }
 
-// "<file>.corrupt", or "<file>.corrupt.N" when an earlier one is still there.
-std::optional<std::filesystem::path> asideName(const std::filesystem::path& file) {
-    std::filesystem::path base = file;
-    base += ".corrupt";
-    if (!nameTaken(base)) return base;
-    for (int n = 1; n < kMaxAsideNames; ++n) {
-        auto candidate = base;
-        candidate += "." + std::to_string(n);
-        if (!nameTaken(candidate)) return candidate;
-    }
-    return std::nullopt;
+// Moves the file to "<file>.corrupt", shifting the earlier asides up one name and dropping the
+// oldest, so that a few are kept and a name is always free. Returns the errno of the last move.
+int moveAside(const std::filesystem::path& file) {
+    for (int n = kKeptAsides - 1; n > 0; --n) ::rename(asideName(file, n - 1).c_str(), asideName(file, n).c_str());
+    return ::rename(file.c_str(), asideName(file, 0).c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
+
+std::optional<std::string> checkSettingsText(std::string_view text) {
+    std::map<std::string, std::variant<int, float, std::string>> parsed;
+    if (auto error = parseText(text, parsed)) return error;
+    // What parsed must write back as it was read.
+    const std::string again = serialize(parsed);
+    std::map<std::string, std::variant<int, float, std::string>> reparsed;
+    if (auto error = parseText(again, reparsed)) return "written back, it does not read: " + *error;
+    if (serialize(reparsed) != again) return "written back, it reads differently";
+    return std::nullopt;
+}
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
@@ -250,7 +259,7 @@ void Settings::load() {
         if (err == ENOENT) return;
         // Something is there that we could not open; keep it when we first write.
         keepOriginal_ = err != ENOTDIR;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
                    "); using defaults");
         return;
     }
@@ -279,14 +288,14 @@ void Settings::load() {
     ::close(fd);
     if (!problem.empty()) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
                    "); using defaults");
         return;
     }
     std::map<std::string, Value> parsed;
     if (const auto error = parseText(text, parsed)) {
         keepOriginal_ = true;
-        Log::write("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
+        Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
                    "); using defaults");
         return;
     }
@@ -361,31 +370,32 @@ bool Settings::write(bool quietRepeat) {
         auto fail = [&](const std::string& what) {
             std::string line = "Settings: could not save " + file_.string() + " (" + what +
                                "); values kept in memory";
-            if (!quietRepeat || line != lastFailure_) Log::write(line);
+            if (!quietRepeat || line != lastFailure_) Log::warn(line);
             lastFailure_ = std::move(line);
             return false;
         };
-        std::filesystem::path tmp = file_;
-        tmp += ".tmp";
         const std::string text = serialize(values_);
-
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A new name of our own, created exclusively: a link or file planted beside the
+        // settings is never followed nor reused.
+        // Messages leave out the name's unique part, so that a repeated failure reads the same.
+        std::filesystem::path tmp;
+        const int fd = createTempBeside(file_, tmp);
         if (fd < 0) {
             const int err = errno;
-            return fail("cannot create " + tmp.string() + ": " + errnoText(err));
+            return fail("cannot create a temporary file beside it: " + errnoText(err));
         }
         std::string problem;
         if (!writeAll(fd, text)) {
             const int err = errno;
-            problem = "cannot write " + tmp.string() + ": " + errnoText(err);
+            problem = "cannot write the temporary file: " + errnoText(err);
         } else if (::fsync(fd) != 0) {
             const int err = errno;
-            problem = "cannot sync " + tmp.string() + ": " + errnoText(err);
+            problem = "cannot sync the temporary file: " + errnoText(err);
         }
         // close() reports delayed write errors on some file systems.
         if (::close(fd) != 0 && problem.empty()) {
             const int err = errno;
-            problem = "cannot close " + tmp.string() + ": " + errnoText(err);
+            problem = "cannot close the temporary file: " + errnoText(err);
         }
         if (!problem.empty()) {
             ::unlink(tmp.c_str());
@@ -393,20 +403,12 @@ bool Settings::write(bool quietRepeat) {
         }
 
         if (keepOriginal_) {
-            const auto aside = asideName(file_);
-            if (!aside) {
-                ::unlink(tmp.c_str());
-                return fail("no free name to keep the corrupt file aside");
-            }
-            if (::rename(file_.c_str(), aside->c_str()) == 0) {
-                Log::write("Settings: kept corrupt file " + file_.string() + " as " +
-                           aside->string());
-            } else if (errno != ENOENT) {
-                const int err = errno;
-                ::unlink(tmp.c_str());
-                return fail("cannot move the corrupt file aside to " + aside->string() + ": " +
-                            errnoText(err));
-            }
+            // Keeping the corrupt file is worth a try, never a reason not to save.
+            if (const int err = moveAside(file_); err == 0)
+                Log::warn("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
+            else if (err != ENOENT)
+                Log::warn("Settings: could not keep corrupt file " + file_.string() + " aside (" + errnoText(err) +
+                           "); replacing it");
             keepOriginal_ = false;
         }
 
@@ -435,7 +437,7 @@ bool Settings::write(bool quietRepeat) {
     } catch (...) {
         // Only an allocation can throw here; the values stay in memory for the next try.
         try {
-            Log::write("Settings: could not save " + file_.string() + " (out of memory)");
+            Log::warn("Settings: could not save " + file_.string() + " (out of memory)");
         } catch (...) {
         }
         return false;

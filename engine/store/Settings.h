@@ -2,16 +2,20 @@
 // Stored settings: a persistent key-value store of ints, floats and strings, kept in memory
 // and written to one small text file in the app's data directory.
 //
-// The in-memory store is the truth; the file follows it. A write goes to "<file>.tmp" in the
-// same directory, is fsynced and renamed over the file, then the directory is fsynced, so a
-// crash or power cut leaves either the old file or the new one, never a torn one. A file that
-// cannot be read or parsed is ignored (defaults, one log line) and is left as it is until a
-// value changes; the first write then moves it aside to "<file>.corrupt" so nothing is lost.
+// The in-memory store is the truth; the file follows it. A write goes to a new temporary file
+// created exclusively in the same directory ("<file>.tmp<pid>-<n>", never through a link), is
+// fsynced and renamed over the file, then the directory is fsynced, so a crash or power cut
+// leaves either the old file or the new one, never a torn one. A file that cannot be read or
+// parsed is ignored (defaults, one log line) and is left as it is until a value changes; the
+// first write then moves it aside to "<file>.corrupt" (the earlier ones become ".corrupt.1" and
+// ".corrupt.2"; older ones are dropped), so nothing recent is lost and saving is never blocked.
 //
 // Not thread-safe: the game touches settings from the frame loop only.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -65,5 +69,9 @@ private:
     bool keepOriginal_ = false;
     std::string lastFailure_;
 };
+
+// What is wrong with a settings file's text, or nothing when it reads and writes back unchanged
+// (for tools and the fuzzer; a Settings reads its file the same way).
+std::optional<std::string> checkSettingsText(std::string_view text);
 
 }  // namespace engine

@@ -21,7 +21,7 @@ unsigned long long frameNow() { return World::current()->clock().frameCount; }
 void World::startRoutine(Component& owner, std::string name, Routine r) {
     if (!r.valid()) return;
     if (!owner.object_ || !owner.object_->activeInHierarchy_) {
-        Log::write("Coroutine couldn't be started because the game object '" +
+        Log::warn("Coroutine couldn't be started because the game object '" +
                    (owner.object_ ? owner.object_->name : std::string()) + "' is inactive!");
         return;
     }

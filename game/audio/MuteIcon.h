@@ -27,6 +27,13 @@ public:
         v.runtime("image", &MuteIcon::image);
     }
 
+    // For the scene's controls: a switch button calls its icon's update after the switch.
+    template <class V>
+    void operations(V& v) {
+        v("UpdateIconMusic", &MuteIcon::UpdateIconMusic);
+        v("UpdateIconSound", &MuteIcon::UpdateIconSound);
+    }
+
     void UpdateIconMusic();
     void UpdateIconSound();
 

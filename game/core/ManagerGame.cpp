@@ -50,6 +50,8 @@ void ManagerGame::onEnable() {
     if (BaseContador* score = cBaseContador.get()) score->contador = 0;
     Tablero* board = Tablero::main.get();
     if (!board) throw engine::ConfigError("ManagerGame: there is no board (Tablero)");
+    if (const std::string problem = board->checkFields(); !problem.empty())
+        throw engine::ConfigError("ManagerGame: the board's " + problem);
     numFilas = board->numFilas;
     numColumnas = board->numColumnas;
     blockTableroValores.reset(numFilas, numColumnas, vacia);
@@ -99,6 +101,7 @@ void ManagerGame::Update_estado_game() {
                 Level = 0;
                 currentBlock.reset();
                 nextBlock.reset();
+                bestOpen_ = false;
                 BaseContador* score = cBaseContador.get();
                 if (!score) throw engine::ConfigError("ManagerGame: there is no score counter");
                 score->contador = 0;
@@ -117,10 +120,13 @@ void ManagerGame::Update_estado_game() {
         case GameState::DIED: {
             gm->SetGameState(GameState::GAMEOVER);
             // The best score is settled first, so that a misconfigured page, sound or camera
-            // below can end this call without losing it.
+            // below can end this call without losing it. It is the game's total, not the
+            // number a count-up still running shows; points the matcher adds after this go
+            // on to the best as well (raiseBest) until the next game starts.
             const float b = storedBest();
             BaseContador* score = cBaseContador.get();
-            const float s = score ? score->contador : 0;
+            const float s = score ? score->total() : 0;
+            bestOpen_ = true;
             float n = b;
             if (b < s) {
                 if (settings) settings->setFloat("scoreMax", s);
@@ -227,7 +233,9 @@ void ManagerGame::newBlock() {
     const Vec3 spawn{CalculateXTransform(c), CalculateYTransform(0), 0};
     const Vec3 previewPlace{4.5f, 8.4f, 0};
     const Vec3 previewScale{0.8f, 0.8f, 0};
-    if (!currentBlock) {
+    // The game's first spawn makes both blocks; every later one promotes the preview. The
+    // block that came to rest may already be cleared and gone, so its reference says nothing.
+    if (Level <= 1 || !nextBlock) {
         engine::Object* preview = makeBlock(previewPlace);
         preview->transform().localScale = previewScale;
         nextBlock = preview;
@@ -358,6 +366,18 @@ void ManagerGame::deleteMatch() {
     BaseContador* score = cBaseContador.get();
     if (!score) throw engine::ConfigError("ManagerGame: there is no score counter");
     score->SumarConUpdate(static_cast<float>(vMarcadoBorrar.size() * 10));
+    if (bestOpen_) raiseBest();
+}
+
+void ManagerGame::raiseBest() {
+    BaseContador* score = cBaseContador.get();
+    if (!score) return;
+    const float s = score->total();
+    if (engine::Settings* settings = world().settings()) {
+        if (!(settings->getFloat("scoreMax", 0) < s)) return;
+        settings->setFloat("scoreMax", s);
+    }
+    if (BaseContador* best = cBaseContadorScore.get()) best->countUpTo(s);
 }
 
 void ManagerGame::desplazaRow() {

@@ -3,6 +3,8 @@
 // at a time, the matching routine that clears runs and collapses, and the player's input on
 // the falling block.
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -19,18 +21,28 @@ class BaseContador;
 enum class estadBlockTipo : int { nuevo = 0, moviendose = 1, parado = 2, encontrando = 3 };
 std::span<const char* const> enumNames(estadBlockTipo);
 
-// A two-dimensional array indexed [row, column].
+// A two-dimensional array indexed [row, column]; a cell outside it throws std::out_of_range.
 template <class T>
 struct Grid {
     int rows = 0, cols = 0;
     std::vector<T> cells;
     void reset(int r, int c, const T& fill) {
+        if (r <= 0 || c <= 0) r = c = 0;
         rows = r;
         cols = c;
-        cells.assign(static_cast<std::size_t>(r > 0 && c > 0 ? r * c : 0), fill);
+        cells.assign(static_cast<std::size_t>(r) * static_cast<std::size_t>(c), fill);
     }
-    T& operator()(int r, int c) { return cells[static_cast<std::size_t>(r * cols + c)]; }
-    const T& operator()(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
+    T& operator()(int r, int c) { return cells[index(r, c)]; }
+    const T& operator()(int r, int c) const { return cells[index(r, c)]; }
+
+private:
+    std::size_t index(int r, int c) const {
+        if (r < 0 || c < 0 || r >= rows || c >= cols)
+            throw std::out_of_range("Grid: cell (" + std::to_string(r) + ", " + std::to_string(c) +
+                                    ") is outside the " + std::to_string(rows) + " x " +
+                                    std::to_string(cols) + " board");
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+    }
 };
 
 class ManagerGame : public engine::Behaviour<ManagerGame> {
@@ -123,6 +135,9 @@ private:
     bool matches(int v, int s) const;
     engine::Object* makeBlock(engine::Vec3 localPosition);
     void logMove(const char* prefix);
+    // Points added after the game ended still raise the stored best, up to the next new game.
+    void raiseBest();
+    bool bestOpen_ = false;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/core/Tablero.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/Error.h"
 #include "engine/scene/World.h"
@@ -22,7 +23,16 @@ void Tablero::onDisable() {
         if (engine::Object* c = board->cuadrosTablero.get()) world().destroy(c);
 }
 
+std::string Tablero::checkFields() const {
+    for (const auto& [name, value] : {std::pair{"numFilas", numFilas}, std::pair{"numColumnas", numColumnas}})
+        if (value < 1 || value > kMaxSide)
+            return std::string(name) + " must be 1 to " + std::to_string(kMaxSide) + ", got " + std::to_string(value);
+    return {};
+}
+
 void Tablero::CrearTablero() {
+    // An empty board (no rows or columns) still makes its container; only the size is capped.
+    if (numFilas > kMaxSide || numColumnas > kMaxSide) throw engine::ConfigError("Tablero: " + checkFields());
     engine::World& w = world();
     engine::Object* container = w.createObject("cuadrosTablero");
     cuadrosTablero = container;

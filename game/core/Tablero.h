@@ -1,5 +1,7 @@
 #pragma once
 // The board: its size and spacing, and one background cell object per cell.
+#include <string>
+
 #include "engine/scene/Fields.h"
 
 namespace game {
@@ -7,6 +9,9 @@ namespace game {
 class Tablero : public engine::Behaviour<Tablero> {
 public:
     static constexpr const char* kTypeName = "Tablero";
+
+    // The scene reader refuses a side of fewer than 1 or more than kMaxSide cells.
+    static constexpr int kMaxSide = 64;
 
     static engine::Ref<Tablero> main;
     engine::Ref<engine::Object> CellTemplate;
@@ -24,6 +29,7 @@ public:
         v.runtime("cuadrosTablero", &Tablero::cuadrosTablero);
     }
 
+    std::string checkFields() const override;
     void CrearTablero();
     engine::Object* container() const { return cuadrosTablero.get(); }
 

@@ -97,6 +97,19 @@ engine::Routine ManagerGameSingleton::LoadSceneAsync(std::string sceneName) {
 }
 
 void ManagerGameSingleton::update() {
+    // The back key leaves the app from the menu. While a game is under way, paused or just
+    // lost, Escape belongs to the game's pages (DesktopKeys): a key next to the arrows must not
+    // throw a game away.
+    switch (gameState_) {
+        case GameState::PLAYING_inicio:
+        case GameState::PLAYING:
+        case GameState::PAUSED:
+        case GameState::DIED:
+        case GameState::GAMEOVER:
+            return;
+        default:
+            break;
+    }
     if (engine::Application::platform() == engine::RuntimePlatform::Android &&
         engine::Input::getKeyDown(engine::KeyCode::Escape))
         engine::Application::quit();

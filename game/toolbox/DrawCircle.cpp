@@ -19,7 +19,7 @@ std::span<const char* const> enumNames(Axis) {
 void DrawCircle::start() {
     _line = gameObject().getComponent<engine::LineRenderer>();
     if (!_line) {
-        engine::Log::write("DrawCircle: the object has no LineRenderer to draw with");
+        engine::Log::error("DrawCircle: the object has no LineRenderer to draw with");
         return;
     }
     _line->setPositionCount(_segments + 1);
@@ -31,7 +31,7 @@ void DrawCircle::start() {
 void DrawCircle::CreatePoints() {
     if (!_line) return;
     if (_segments <= 0) {
-        engine::Log::write("DrawCircle: _segments must be above 0, not " + std::to_string(_segments) +
+        engine::Log::error("DrawCircle: _segments must be above 0, not " + std::to_string(_segments) +
                            "; the circle is not drawn");
         return;
     }

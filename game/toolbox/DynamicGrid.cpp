@@ -8,7 +8,7 @@ namespace game {
 void DynamicGrid::resize() {
     if (col <= 0 || row <= 0) {
         if (!refused_)
-            engine::Log::write("DynamicGrid: col and row must be above 0, not " + std::to_string(col) + " and " +
+            engine::Log::error("DynamicGrid: col and row must be above 0, not " + std::to_string(col) + " and " +
                                std::to_string(row) + "; the cells keep their size");
         refused_ = true;
         return;

@@ -48,7 +48,7 @@ void GradientBackground::onEnable() {
     gradientLayer = std::clamp(gradientLayer, 0, 31);
     engine::Camera* main = engine::Camera::main();
     if (!main) {
-        engine::Log::write("Must attach GradientBackground script to the camera");
+        engine::Log::error("Must attach GradientBackground script to the camera");
         return;
     }
     const int bit = 1 << gradientLayer;

@@ -26,7 +26,7 @@ void LinearIndicator::SetupIndicator(float min, float max) {
 
 void LinearIndicator::SetValue(float v) {
     if (maxValue == minValue) {
-        engine::Log::write("LinearIndicator: maxValue equals minValue (" + std::to_string(minValue) +
+        engine::Log::error("LinearIndicator: maxValue equals minValue (" + std::to_string(minValue) +
                            "); the value is not shown");
         return;
     }

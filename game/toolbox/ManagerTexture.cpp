@@ -8,11 +8,11 @@ namespace game {
 void ManagerTexture::onEnable() {
     auto* r = gameObject().getComponent<engine::MeshRenderer>();
     if (!r) {
-        engine::Log::write("ManagerTexture: the object has no MeshRenderer");
+        engine::Log::error("ManagerTexture: the object has no MeshRenderer");
         return;
     }
     if (mats.empty()) {
-        engine::Log::write("ManagerTexture: mats has no materials to choose from");
+        engine::Log::error("ManagerTexture: mats has no materials to choose from");
         return;
     }
     matsTMP = r->materials();

@@ -49,7 +49,7 @@ void UICircle2::onPopulateMesh(engine::VertexHelper& vh) {
     const float inner = static_cast<float>(thikness) - pivot.x * r.width;
     vh.clear();
     if (segments <= 0) {
-        engine::Log::write("UICircle2: segments must be above 0, not " + std::to_string(segments) + "; nothing drawn");
+        engine::Log::error("UICircle2: segments must be above 0, not " + std::to_string(segments) + "; nothing drawn");
         return;
     }
     engine::Vec2 prevX{0, 0}, prevY{0, 0};

@@ -1,8 +1,8 @@
 #include "game/ui/BaseContador.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <string_view>
 
 #include "engine/time/Clock.h"
 
@@ -13,13 +13,17 @@ std::string formatContador(float value, int decimals) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (decimals < 0) decimals = 0;
 
-    // d.dddddde±x: the float's 7 significant digits, correctly rounded.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(std::fabs(value)));
+    // The shortest digits that read back as this float (d.ddde±x), so no digit is made up or lost.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t e = text.find('e');
     std::string sig;
-    sig += buf[0];
-    sig.append(buf + 2, 6);
-    const int exponent = std::atoi(buf + 9);
+    for (char ch : text.substr(0, e))
+        if (ch != '.') sig += ch;
+    int exponent = 0;
+    const std::string_view ex = text.substr(e + 1);
+    std::from_chars(ex.data() + (ex[0] == '+' ? 1 : 0), ex.data() + ex.size(), exponent);
 
     // The whole number |value| * 10^decimals, rounded half away from zero on those digits.
     const int keep = exponent + 1 + decimals;
@@ -75,6 +79,18 @@ void BaseContador::Sumar(float cantidad) {
 void BaseContador::SumarConUpdate(float cantidad) {
     target = contador + cantidad;
     startRoutine("SumarRoutine", SumarRoutine());
+}
+
+float BaseContador::total() const {
+    float t = isRoutineRunning("SumarRoutine") && target > contador ? target : contador;
+    if ((incremento > 0 && t > valorFinal) || (incremento <= 0 && t < valorFinal)) t = valorFinal;
+    return t;
+}
+
+void BaseContador::countUpTo(float n) {
+    if (!(n > total())) return;
+    target = n;
+    if (!isRoutineRunning("SumarRoutine")) startRoutine("SumarRoutine", SumarRoutine());
 }
 
 engine::Routine BaseContador::ContadorRoutine() {

@@ -59,13 +59,19 @@ public:
     void Sumar(float cantidad);
     // Counts from the number shown now; every call starts one more count-up towards the new target.
     void SumarConUpdate(float cantidad);
+    // The number the counter settles at: the running count-up's target, else the number shown
+    // (held at valorFinal as actualizar holds it).
+    float total() const;
+    // Raises the count-up's target to n (starting a count-up if none runs); a lower n does nothing.
+    void countUpTo(float n);
 
     engine::Routine ContadorRoutine();
     engine::Routine SumarRoutine();
 };
 
 // `value` with `decimals` places as the invariant "{0:0}" / "{0:0.00}" formats write a float:
-// from its 7 significant digits, the last kept digit rounded half away from zero.
+// from the shortest digits that read back as that float, the last kept digit rounded half away
+// from zero.
 std::string formatContador(float value, int decimals);
 
 }  // namespace game

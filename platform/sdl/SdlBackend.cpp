@@ -19,6 +19,10 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/services/Application.h"
+#include "engine/services/LinkSchemes.h"
+#include "platform/sdl/DesktopLinks.h"
+#include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawListBuilder.h"
@@ -33,7 +37,8 @@ namespace {
 constexpr double kMaxStep = 0.25;
 constexpr double kTimerHz = 60.0;
 constexpr int kSampleRate = 44100;
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+// The text face; Debian's fonts-dejavu-core has it, and fontconfig substitutes where it is missing.
+constexpr const char* kFontFamily = "DejaVu Sans";
 
 std::string sdlError() {
     const char* e = SDL_GetError();
@@ -51,20 +56,6 @@ void audioCallback(void* user, Uint8* stream, int len) {
     auto* audio = static_cast<engine::AudioSystem*>(user);
     audio->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
 }
-
-// A link must name its scheme (RFC 3986: a letter, then letters, digits, '+', '-', '.'), which
-// also keeps a link from reading as an option to the desktop's opener.
-bool hasScheme(const std::string& url) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-}
-
 
 // The OpenGL driver's own name (GL_RENDERER) for a renderer SDL made on OpenGL; empty otherwise.
 std::string glRendererString(const std::string& sdlName) {
@@ -216,7 +207,7 @@ struct SdlBackend::Impl {
         if (w <= 0 || h <= 0) return {};
         engine::Image img(w, h);
         if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
-            engine::Log::write("runestack: the frame could not be read (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the frame could not be read (SDL: " + sdlError() + ")");
             return {};
         }
         for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
@@ -231,7 +222,7 @@ struct SdlBackend::Impl {
             try {
                 done(picture);
             } catch (const std::exception& ex) {
-                engine::Log::write(std::string("runestack: a screenshot request failed: ") + ex.what());
+                engine::Log::warn(std::string("runestack: a screenshot request failed: ") + ex.what());
             }
         }
     }
@@ -246,7 +237,7 @@ struct SdlBackend::Impl {
             frameHeight = h;
             drawn = false;  // a new texture holds no picture yet
         } else {
-            engine::Log::write("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: drawing straight to the window (SDL: " + sdlError() + ")");
             targets = false;
             frameWidth = frameHeight = 0;
         }
@@ -263,6 +254,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         return fail("no display available (SDL: neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
+    std::string regular = options.fontPath, bold;
+    if (regular.empty()) {
+        // Without a font every label and counter would be missing: that is said in one line,
+        // before any window opens.
+        std::string why;
+        const std::optional<FontFiles> fonts = findFonts(kFontFamily, &why);
+        if (!fonts) return fail(why + " (install fonts-dejavu-core)");
+        regular = fonts->regular;
+        bold = fonts->bold;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = sdlError();
         quitSubsystems(0);
@@ -292,6 +293,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) return fail("no display available (SDL: " + sdlError() + ")");
     SDL_SetWindowMinimumSize(impl->window, 135, 240);
+    if (!options.icon.empty()) {
+        // The picture the desktop shows for the window (task bar, switcher); SDL keeps a copy.
+        std::vector<std::uint8_t> pixels = options.icon.rgba;
+        const int iw = options.icon.width, ih = options.icon.height;
+        if (SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
 
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
@@ -341,13 +352,6 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
 
     if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
     impl->ttf = true;
-    std::string regular = options.fontPath, bold;
-    if (regular.empty()) {
-        regular = std::string(kFontDir) + "/DejaVuSans.ttf";
-        bold = std::string(kFontDir) + "/DejaVuSans-Bold.ttf";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(bold, ec)) bold.clear();
-    }
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
     impl->drawer = std::make_unique<Painter>(impl->renderer, *impl->text);
     impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);
@@ -548,7 +552,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     Impl& m = *impl_;
     m.closeAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         return;
     }
     m.audioInit = true;
@@ -563,7 +567,7 @@ void SdlBackend::attachAudio(engine::AudioSystem& audio) {
     // No changes allowed: SDL converts to what the device wants, the mixer always makes this.
     m.audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m.audioDevice == 0) {
-        engine::Log::write("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
+        engine::Log::warn("runestack: no sound device (SDL: " + sdlError() + "); playing silent");
         m.closeAudio();
         return;
     }
@@ -630,13 +634,21 @@ double processAgeMilliseconds() {
 }
 
 void installServices(engine::World& w) {
-    w.application().urlOpener = [](const std::string& url) {
-        if (!hasScheme(url)) {
-            engine::Log::write("runestack: not a link, not opened: " + url);
+    w.application().urlOpener = [](const std::string& given) {
+        const std::string url = desktopFormOfLink(given);
+        // Only the schemes of the game's own links, as given and in their desktop form.
+        if (!engine::linkAllowed(given) || !engine::linkAllowed(url)) {
+            std::string shown = given.substr(0, 200);
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            engine::Log::warn("runestack: not a link the game opens (https, http, mailto or a store's), not opened: " +
+                              shown);
             return false;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            engine::Log::write("runestack: the link could not be opened (SDL: " + sdlError() + ")");
+        std::string why;
+        if (openOnDesktop(url, &why) != LinkOpened::Opened) {
+            engine::Log::warn("runestack: no web browser found (" + why + "); not opened: " + url);
+            engine::Application::notify("No web browser found");
             return false;
         }
         return true;
@@ -644,7 +656,7 @@ void installServices(engine::World& w) {
     // The desktop share sheet hands its text to the clipboard.
     w.application().clipboardWriter = [](const std::string& text) {
         if (SDL_SetClipboardText(text.c_str()) != 0) {
-            engine::Log::write("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
+            engine::Log::warn("runestack: the clipboard could not be set (SDL: " + sdlError() + ")");
             return false;
         }
         return true;

@@ -27,7 +27,8 @@ struct WindowOptions {
     // SDL's software renderer: asked for, or chosen when the only OpenGL runs on the CPU (set
     // RUNESTACK_KEEP_GL=1 to keep such an OpenGL).
     bool softwareRenderer = false;
-    std::string fontPath;           // empty: DejaVu Sans from /usr/share/fonts/truetype/dejavu
+    std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
+    engine::Image icon;             // the window's icon for the desktop; empty: SDL's own
 };
 
 class SdlBackend : public engine::Backend {
@@ -100,8 +101,9 @@ private:
 // loader's work counts), to a clock tick (10 ms on most systems); negative when unknown.
 double processAgeMilliseconds();
 
-// Gives the world's application services their desktop forms: links open with SDL's facility
-// (the desktop's own handler, never a shell).
+// Gives the world's application services their desktop forms: links open with the desktop's own
+// handler (DesktopLinks.h: a store app's link as the store's web page, never through a shell,
+// a failure reported and shown as a notice); a shared text goes to the clipboard.
 void installServices(engine::World& w);
 
 }  // namespace sdl

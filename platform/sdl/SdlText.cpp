@@ -26,7 +26,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularPat
     : renderer_(renderer) {
     regular_ = readFile(regularPath);
     if (regular_.empty()) {
-        engine::Log::write("runestack: font " + regularPath + " could not be read; text is not drawn");
+        engine::Log::warn("runestack: font " + regularPath + " could not be read; text is not drawn");
         return;
     }
     if (!boldPath.empty()) bold_ = readFile(boldPath);

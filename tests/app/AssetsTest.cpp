@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/assets/ArtGen.h"
@@ -58,13 +59,14 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 // An 8-bit PNG built by hand: RGB or RGBA, with row filters 0..4 in turn, so that the reader's
 // handling of every filter is exercised (our writer uses only two of them).
 std::vector<std::uint8_t> handMadePng(const Image& img, bool rgb, int depth = 8, int interlace = 0) {
-    const int ch = rgb ? 3 : 4;
+    const int ch = (rgb ? 3 : 4) * depth / 8;  // bytes a pixel: filters work on whole bytes
     const std::size_t stride = static_cast<std::size_t>(img.width) * ch;
     std::vector<std::uint8_t> raw, prev(stride, 0);
     for (int y = 0; y < img.height; ++y) {
         std::vector<std::uint8_t> row;
         for (int x = 0; x < img.width; ++x)
-            for (int c = 0; c < ch; ++c) row.push_back(img.rgba[(y * img.width + x) * 4 + c]);
+            for (int c = 0; c < (rgb ? 3 : 4); ++c)
+                for (int b = 0; b < depth / 8; ++b) row.push_back(img.rgba[(y * img.width + x) * 4 + c]);
         const int filter = y % 5;
         raw.push_back(static_cast<std::uint8_t>(filter));
         for (std::size_t i = 0; i < stride; ++i) {
@@ -185,23 +187,70 @@ TEST(Png, ReadsHandMadeRgbAndRgbaWithEveryFilter) {
     }
 }
 
-TEST(Png, RefusesWhatItDoesNotRead) {
+TEST(Png, ReadsSixteenBitSamplesAsTheirHighByte) {
+    const Image img = testPattern(7, 5);
+    const auto png = handMadePng(img, false, 16);  // every 16-bit sample is its 8-bit value twice
+    std::string error;
+    const auto back = engine::decodePng(png.data(), png.size(), &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->width, 7);
+    ASSERT_EQ(back->height, 5);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) ASSERT_NEAR(back->rgba[i], img.rgba[i], 1) << i;
+}
+
+TEST(Png, RefusesWhatItCannotReadAndHugeHeadersBeforeAllocating) {
     const Image img = testPattern(4, 4);
     std::string error;
     const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
     EXPECT_FALSE(engine::decodePng(junk.data(), junk.size(), &error));
     EXPECT_NE(error.find("signature"), std::string::npos) << error;
-    const auto deep = handMadePng(img, false, 16);
-    EXPECT_FALSE(engine::decodePng(deep.data(), deep.size(), &error));
-    EXPECT_NE(error.find("bit depth 16"), std::string::npos) << error;
-    const auto interlaced = handMadePng(img, false, 8, 1);
-    EXPECT_FALSE(engine::decodePng(interlaced.data(), interlaced.size(), &error));
-    EXPECT_NE(error.find("interlaced"), std::string::npos) << error;
+    EXPECT_FALSE(engine::decodePng(nullptr, 0, &error));
+    // Headers of a small file that claim far more pixels than it holds (2^28 and 16 million).
+    auto claim = [&](std::uint32_t w, std::uint32_t h) {
+        auto png = handMadePng(testPattern(1, 1), false);
+        png[16] = static_cast<std::uint8_t>(w >> 24), png[17] = static_cast<std::uint8_t>(w >> 16);
+        png[18] = static_cast<std::uint8_t>(w >> 8), png[19] = static_cast<std::uint8_t>(w);
+        png[20] = static_cast<std::uint8_t>(h >> 24), png[21] = static_cast<std::uint8_t>(h >> 16);
+        png[22] = static_cast<std::uint8_t>(h >> 8), png[23] = static_cast<std::uint8_t>(h);
+        const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &png[12], 17));  // IHDR type and body
+        for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        return png;
+    };
+    for (auto [w, h, message] : {std::tuple{16384u, 16384u, "larger than"}, std::tuple{4000u, 4000u, "can hold"},
+                                 std::tuple{100000u, 1u, "exceeds user limit"}}) {
+        const auto png = claim(w, h);
+        EXPECT_FALSE(engine::decodePng(png.data(), png.size(), &error)) << w << "x" << h;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
     auto good = engine::encodePng(img);
     good.resize(good.size() - 20);
     EXPECT_FALSE(engine::decodePng(good.data(), good.size(), &error));
     EXPECT_FALSE(engine::readPng("/nonexistent/dir/x.png", &error));
     EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos) << error;
+}
+
+TEST(Png, WritesOnlyOverRegularFilesOrNewNames) {
+    const fs::path dir = scratchDir("kinds");
+    const Image img = testPattern(3, 3);
+    std::ofstream(dir / "victim.txt") << "keep";
+    fs::create_symlink(dir / "victim.txt", dir / "link.png");
+    fs::create_directory(dir / "dir.png");
+    for (const fs::path& target : {dir / "link.png", dir / "dir.png", fs::path("/dev/null")}) {
+        std::string error;
+        EXPECT_FALSE(engine::writePng(img, target, &error)) << target;
+        EXPECT_EQ(error, "writePng: '" + target.string() + "' is not a regular file; not replaced");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    std::ifstream victim(dir / "victim.txt");
+    std::string text;
+    victim >> text;
+    EXPECT_EQ(text, "keep");
+    std::string error;
+    EXPECT_TRUE(engine::writePng(img, dir / "new.png", &error)) << error;
+    EXPECT_TRUE(engine::writePng(img, dir / "new.png", &error)) << error;
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"dir.png", "link.png", "new.png", "victim.txt"}));
+    fs::remove_all(dir);
 }
 
 TEST(ArtGen, ColourGroupsFollowTheTable) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/app/ProcessRunner.h"
 
@@ -28,9 +29,32 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesBadOnesWithAMessage) {
         {{"--seed", "x"}, "--seed wants a whole number"},
         {{"--screen", "540"}, "--screen wants WIDTHxHEIGHT"},
         {{"--games", "0"}, "--games wants a whole number >= 1"},
-        {{"--fly"}, "unknown option '--fly'"},
+        {{"--fly"}, "unrecognized option '--fly'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"--frames="}, "--frames wants a whole number >= 0, not ''"},
+        {{"--headless=yes"}, "option '--headless' takes no value"},
+        {{"--fly=1"}, "unrecognized option '--fly'"},
+        {{"game.json"}, "unexpected argument 'game.json' (runestack takes only options"},
+        {{"--headless", "600"}, "unexpected argument '600'"},
     };
     for (const auto& c : bad) EXPECT_EQ(parseCommandLine(c.args).error.rfind(c.error, 0), 0u) << c.error;
+}
+
+TEST(CommandLine, TakesValuesAttachedWithAnEqualsSignAsWellAsSeparate) {
+    const auto a = parseCommandLine({"--frames=600", "--screen=1280x720", "--data-dir=/tmp/a=b", "--verbose", "--test-ads"});
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.options.frames, 600);
+    EXPECT_EQ(a.options.screenWidth, 1280);
+    EXPECT_EQ(a.options.screenHeight, 720);
+    EXPECT_EQ(a.options.dataDir, "/tmp/a=b") << "only the first '=' splits";
+    EXPECT_TRUE(a.options.verbose);
+    EXPECT_TRUE(a.options.testAds);
+    const auto b = parseCommandLine({"--frames", "600", "--screen", "1280x720"});
+    ASSERT_EQ(b.error, "");
+    EXPECT_EQ(b.options.frames, a.options.frames);
+    EXPECT_EQ(b.options.screenWidth, a.options.screenWidth);
+    EXPECT_FALSE(b.options.verbose);
+    EXPECT_FALSE(b.options.testAds) << "no ads unless asked for";
 }
 
 namespace {
@@ -50,13 +74,21 @@ TEST(Binary, HelpVersionAndABadOption) {
     EXPECT_EQ(version.out.rfind("runestack ", 0), 0u);
     auto bad = testutil::runProcess({RS_BINARY, "--nope"});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.err.find("unknown option '--nope'"), std::string::npos);
+    EXPECT_EQ(bad.err, "runestack: unrecognized option '--nope'\nTry 'runestack --help' for more information.\n");
+    auto bare = testutil::runProcess({RS_BINARY, "play"});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_EQ(bare.err.rfind("runestack: unexpected argument 'play'", 0), 0u) << bare.err;
+    EXPECT_NE(bare.err.find("\nTry 'runestack --help' for more information.\n"), std::string::npos) << bare.err;
 }
 
 TEST(Binary, RunsTheBaseSceneHeadlessForSixHundredFrames) {
     auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "600", "--data-dir", dataDir("frames")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("load EscenaGame"), std::string::npos) << "the engine log goes to standard error";
+    EXPECT_EQ(r.err, "") << "only warnings and errors reach standard error by default";
+    auto v = testutil::runProcess({RS_BINARY, "--headless", "--frames=600", "--verbose", "--data-dir", dataDir("verbose")});
+    EXPECT_EQ(v.exitCode, 0) << v.err;
+    EXPECT_NE(v.err.find("\nload EscenaGame\n"), std::string::npos) << "--verbose: every line, as it stands";
+    EXPECT_NE(v.err.find("\nMAINMENU\n"), std::string::npos) << v.err.substr(0, 400);
 }
 
 TEST(Binary, AutoplayWithASeedIsRepeatable) {
@@ -71,7 +103,21 @@ TEST(Binary, AutoplayWithASeedIsRepeatable) {
 TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
     auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("scene file /nonexistent/EscenaBase.json is missing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "runestack: --scenes /nonexistent: no such directory\n");
+}
+
+TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
+    const std::filesystem::path dir = dataDir("scenes");
+    std::filesystem::create_directories(dir);
+    // Without a file of its own the built-in scenes play.
+    auto builtIn = testutil::runProcess({RS_BINARY, "--headless", "--verbose", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(builtIn.exitCode, 0) << builtIn.err;
+    EXPECT_NE(builtIn.err.find("load EscenaGame"), std::string::npos) << builtIn.err;
+    // A file of the directory is the one read: here a broken one, refused by its path.
+    std::ofstream(dir / "EscenaBase.json") << "{ \"objects\": [ }";
+    auto broken = testutil::runProcess({RS_BINARY, "--headless", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find("Scene file " + (dir / "EscenaBase.json").string() + ": line 1"), std::string::npos) << broken.err;
 }
 
 TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {

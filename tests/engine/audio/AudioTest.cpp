@@ -197,3 +197,17 @@ TEST(AudioSource, ClipAtPointIsAOneShotOfNoSource) {
     for (int i = 0; i < 30; ++i) w.step(kFrame);
     EXPECT_EQ(w.audio().voiceCount(), 0u);
 }
+
+TEST(AudioSystem, TheRecordOfPlaysKeepsOnlyTheLatestSoALongSessionDoesNotGrow) {
+    World w;
+    const auto clip = halfSecond("tick");
+    const std::size_t plays = AudioSystem::kMaxEvents * 3;
+    for (std::size_t i = 0; i < plays; ++i) {
+        AudioSource::playClipAtPoint(clip, {0, 0, 0}, static_cast<float>(i) / static_cast<float>(plays));
+        if (i % 64 == 0) w.step(kFrame);  // lets the voices end
+    }
+    ASSERT_EQ(w.audio().events().size(), AudioSystem::kMaxEvents);
+    EXPECT_FLOAT_EQ(w.audio().events().back().volume, static_cast<float>(plays - 1) / static_cast<float>(plays));
+    EXPECT_FLOAT_EQ(w.audio().events().front().volume,
+                    static_cast<float>(plays - AudioSystem::kMaxEvents) / static_cast<float>(plays));
+}

@@ -148,6 +148,33 @@ TEST(Canvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
     }
 }
 
+TEST(Canvas, ExpandFitsTheWholeReferenceIntoWhatTheBannerLeaves) {
+    World w;
+    auto* c = w.createObject("Canvas")->addComponent<Canvas>();
+    c->referenceResolution = {1080, 1920};
+    c->screenMatchMode = ScreenMatchMode::Expand;
+    struct Case {
+        int width, height;
+        float reservedBottom, expected;
+    };
+    const Case cases[] = {
+        {540, 960, 0, 0.5f},          // the reference shape: the plain ratio
+        {1280, 720, 0, 0.375f},       // landscape: by height
+        {2560, 1080, 0, 0.5625f},     // 21:9
+        {540, 1260, 0, 0.5f},         // 9:21: by width
+        {540, 960, 90, 870 / 1920.0f},  // a banner takes 90 pixels off the height
+        {540, 1260, 90, 0.5f},        // with room to spare, still by width
+    };
+    for (const Case& k : cases) {
+        w.screen().width = k.width;
+        w.screen().height = k.height;
+        c->reservedBottom = k.reservedBottom;
+        EXPECT_NEAR(c->scaleFactor(), k.expected, 1e-4f) << k.width << "x" << k.height << " banner " << k.reservedBottom;
+        EXPECT_LE(1080 * c->scaleFactor(), k.width + 0.01f);
+        EXPECT_LE(1920 * c->scaleFactor(), k.height - k.reservedBottom + 0.01f) << "the reference is never cut";
+    }
+}
+
 TEST(Canvas, LayoutScalesWithTheScreen) {
     World w;
     Object* root = w.createObject("Canvas");

@@ -174,3 +174,33 @@ TEST_F(SceneFiles, LoadingAloneUnloadsOtherScenesButKeepsObjectsMarkedToSurvive)
     EXPECT_NE(world.find("keeper"), nullptr);
     EXPECT_NE(world.find("two"), nullptr);
 }
+
+TEST_F(SceneFiles, DeepNestingIsRefusedBeforeReadingAndLongValuesAreShortenedInMessages) {
+    auto refusal = [&](const std::string& text) {
+        try {
+            build(text);
+        } catch (const SceneFileError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    // Children nested 20,000 deep, and a number field holding a list nested as deep.
+    std::string deep = R"({ "objects": [ )";
+    for (int i = 0; i < 20000; ++i) deep += R"({ "name": "N", "children": [ )";
+    const std::string children = refusal(deep);
+    EXPECT_NE(children.find("Scene file s.json: line 1, column"), std::string::npos) << children;
+    EXPECT_NE(children.find("nested more than 100 deep"), std::string::npos) << children;
+    const std::string value = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": )" +
+                                      std::string(5000, '[') + std::string(5000, ']') + " } ] } ] }");
+    EXPECT_NE(value.find("nested more than 100 deep"), std::string::npos) << value;
+    // Within the limit the value reaches the reader, which names it briefly.
+    const std::string shallow = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": )" +
+                                        std::string(50, '[') + std::string(50, ']') + " } ] } ] }");
+    EXPECT_NE(shallow.find("count: expected a whole number, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."), std::string::npos) << shallow;
+    const std::string text = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": ")" +
+                                     std::string(100000, 'x') + R"(" } ] } ] })");
+    EXPECT_NE(text.find("got \"xxxx"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 200u) << text;
+    // Brackets inside texts do not count as nesting.
+    EXPECT_EQ(refusal(R"({ "objects": [ { "name": ")" + std::string(500, '[') + R"(" } ] })"), "accepted");
+}

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -30,6 +34,13 @@ using engine::LogCapture;
 using engine::Settings;
 
 namespace {
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -338,9 +349,53 @@ TEST_F(SettingsTest, EarlierCorruptCopyIsNotOverwritten) {
         s.setInt("a", 2);
         ASSERT_TRUE(s.save());
     }
-    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt"), "first junk");
-    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt.1"), "second junk");
+    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt"), "second junk") << "the newest";
+    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt.1"), "first junk");
     EXPECT_EQ(Settings(file).getInt("a"), 2);
+}
+
+TEST_F(SettingsTest, CorruptCopiesRotateSoSavingIsNeverBlocked) {
+    // Asides from an older build up to ".corrupt.999": the save must still go through.
+    writeBytes(dir / "settings.txt.corrupt", "old");
+    for (int n = 1; n < 1000; ++n) writeBytes(dir / ("settings.txt.corrupt." + std::to_string(n)), "old");
+    for (int round = 0; round < 5; ++round) {
+        writeBytes(file, "junk " + std::to_string(round));
+        Settings s(file);
+        s.setInt("a", round);
+        ASSERT_TRUE(s.save()) << round;
+        EXPECT_EQ(Settings(file).getInt("a"), round);
+    }
+    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt"), "junk 4");
+    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt.1"), "junk 3");
+    EXPECT_EQ(readBytes(dir / "settings.txt.corrupt.2"), "junk 2");
+    // A directory in the aside's place: the corrupt file cannot be kept, the save still happens.
+    fs::remove_all(dir);
+    fs::create_directories(dir / "settings.txt.corrupt" / "sub");
+    fs::create_directories(dir / "settings.txt.corrupt.1" / "sub");
+    fs::create_directories(dir / "settings.txt.corrupt.2" / "sub");
+    writeBytes(file, "junk");
+    LogCapture cap;
+    Settings s(file);
+    s.setInt("a", 7);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).getInt("a"), 7);
+    EXPECT_TRUE(std::any_of(cap.lines().begin(), cap.lines().end(), [](const std::string& l) {
+        return l.find("could not keep corrupt file") != std::string::npos;
+    }));
+}
+
+TEST_F(SettingsTest, ALinkPlantedWhereTheTemporaryFileWasIsNeverFollowed) {
+    const fs::path victim = dir / "victim.txt";
+    writeBytes(victim, "precious");
+    fs::create_symlink(victim, dir / "settings.txt.tmp");  // the old fixed name
+    for (int n = 0; n < 3; ++n)  // and the first names this process would pick
+        fs::create_symlink(victim, dir / ("settings.txt.tmp" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    Settings s(file);
+    s.setInt("best", 6);
+    ASSERT_TRUE(s.save()) << "a free name is found beside the planted ones";
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(file)) << "the settings file never becomes the link";
+    EXPECT_EQ(Settings(file).getInt("best"), 6);
 }
 
 TEST_F(SettingsTest, WriteFailureKeepsValuesAndLogs) {
@@ -377,30 +432,38 @@ TEST_F(SettingsTest, FailedWriteLeavesOldFileAndNextFlushRetries) {
         ASSERT_TRUE(s.save());
     }
     const std::string before = readBytes(file);
-    // A directory in the temp file's place makes the write fail.
-    const fs::path tmp = dir / "settings.txt.tmp";
-    fs::create_directories(tmp / "sub");
+    // A file size limit makes the write of the temporary file fail, even as root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto limitFileSize = [&](bool on) {
+        rlimit l = saved;
+        if (on) l.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    };
 
     LogCapture cap;
     Settings s(file);
     s.setInt("best", 2);
+    limitFileSize(true);
     EXPECT_FALSE(s.save());
+    limitFileSize(false);
     EXPECT_EQ(cap.lines().size(), 1u);
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(s.getInt("best"), 2);
     EXPECT_TRUE(s.dirty());
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"settings.txt"}) << "no temporary file left";
 
-    fs::remove_all(tmp);
     s.flushIfDirty();
     EXPECT_FALSE(s.dirty());
     EXPECT_EQ(Settings(file).getInt("best"), 2);
-    EXPECT_FALSE(fs::exists(tmp));
-    EXPECT_FALSE(fs::exists(dir / "settings.txt.corrupt"));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"settings.txt"});
 
     // A later failure with the same cause is news again after a success.
-    fs::create_directories(tmp / "sub");
     s.setInt("best", 3);
+    limitFileSize(true);
     s.flushIfDirty();
+    limitFileSize(false);
     EXPECT_EQ(cap.lines().size(), 2u);
 }
 
@@ -528,6 +591,27 @@ TEST_F(SettingsTest, AppDirsReportsFailureWithoutThrowing) {
     s.setInt("a", 1);
     EXPECT_FALSE(s.save());
     EXPECT_EQ(cap.lines().size(), 1u);
+}
+
+TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesThatStoppedWritesLeft) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "cache");
+    const std::string ours = std::to_string(::getpid());
+    writeBytes(dir / "victim.txt", "keep");
+    writeBytes(data / "imagen.png.tmp999999999-3", "half a picture");          // a process long gone
+    writeBytes(data / "settings.txt.tmp999999998-0", "half the settings");
+    fs::create_symlink(dir / "victim.txt", data / "settings.txt.tmp999999997-1");  // a link of that name
+    writeBytes(data / "cache" / "sharedimg.png.tmp999999999-7", "half");
+    writeBytes(data / ("imagen.png.tmp" + ours + "-0"), "being written now");  // a running process's
+    writeBytes(data / "notes.tmp", "not ours");
+    writeBytes(data / "imagen.png", "the picture");
+    LogCapture cap;
+    engine::resolveAppDirs(data);
+    EXPECT_EQ(entries(data), (std::vector<std::string>{"cache", "imagen.png", "imagen.png.tmp" + ours + "-0",
+                                                       "notes.tmp"}));
+    EXPECT_TRUE(entries(data / "cache").empty());
+    EXPECT_EQ(readBytes(dir / "victim.txt"), "keep");
+    EXPECT_EQ(cap.lines().size(), 4u) << "one line for each file removed";
 }
 
 }  // namespace

@@ -261,3 +261,40 @@ TEST(Operations, AClonedButtonCallsIntoTheClone) {
     EXPECT_EQ(copy->transform().find("Inner")->object().getComponent<Receiver>()->got.size(), 1u);
     EXPECT_TRUE(tpl->transform().find("Inner")->object().getComponent<Receiver>()->got.empty());
 }
+
+TEST(Buttons, ShowHoverAndPressOnTheirImageAndGiveItsColourBack) {
+    Stage s(call("Ping"));
+    auto* image = s.world.find("Canvas/Play")->addComponent<UIImage>();
+    const Color rest{0.2f, 0.6f, 0.4f, 1};
+    image->color = rest;
+    auto brightness = [&] { return image->color.r + image->color.g + image->color.b; };
+    const float restLight = rest.r + rest.g + rest.b;
+
+    s.backend.mouseMove({90, 90});
+    s.backend.run(s.world, 1);
+    EXPECT_EQ(s.button().look(), Button::Look::Normal);
+    EXPECT_EQ(image->color, rest);
+
+    s.backend.mouseMove({50, 50});
+    s.backend.run(s.world, 1);
+    EXPECT_TRUE(s.button().hovered());
+    EXPECT_EQ(s.button().look(), Button::Look::Highlighted);
+    EXPECT_GT(brightness(), restLight) << "lighter under the mouse";
+
+    s.backend.mouseDown({50, 50});
+    s.backend.run(s.world, 1);
+    EXPECT_EQ(s.button().look(), Button::Look::Pressed);
+    EXPECT_LT(brightness(), restLight) << "darker while held down";
+
+    s.backend.mouseUp({50, 50});
+    s.backend.mouseMove({90, 90});
+    s.backend.run(s.world, 1);
+    EXPECT_EQ(image->color, rest) << "the rest colour comes back exactly";
+
+    s.button().setFocused(true);
+    EXPECT_EQ(s.button().look(), Button::Look::Highlighted);
+    s.button().interactable = false;
+    s.backend.run(s.world, 1);
+    EXPECT_EQ(s.button().look(), Button::Look::Normal) << "a button that cannot be pressed shows no state";
+    EXPECT_EQ(image->color, rest);
+}

@@ -136,16 +136,35 @@ TEST_F(GameLifecycle, TheBestScoreIsOnlyEverRaisedAndTakesTheNumberShownAtThatFr
         frame(120);
         EXPECT_FLOAT_EQ(best->contador, c.storedAfter);
     }
-    // A count-up still running: the number shown is compared and stored, not the total.
-    gm->primeraVez = true;
+}
+
+TEST_F(GameLifecycle, TheBestIsTheGamesTotalEvenWhileItsCountUpRunsAndWhenTheMatcherAddsAfterTheEnd) {
+    settings->setFloat("scoreMax", 121);
     setState(GameState::PLAYING_inicio);
     score->SumarConUpdate(500);
     frame(3);
-    const float shown = score->contador;
-    ASSERT_GT(shown, 0);
-    ASSERT_LT(shown, 500);
+    ASSERT_LT(score->contador, 500) << "still counting up when the game ends";
     setState(GameState::DIED);
-    EXPECT_FLOAT_EQ(settings->getFloat("scoreMax"), std::max(121.0f, shown));
+    EXPECT_FLOAT_EQ(settings->getFloat("scoreMax"), 500) << "the total, not the number shown";
+    frame(240);
+    EXPECT_FLOAT_EQ(best->contador, 500);
+    // The matcher goes on after the end and clears a run of three: 30 more points.
+    place(7, 0, 3);
+    place(7, 1, 3);
+    place(7, 2, 3);
+    runMatcher();
+    EXPECT_FLOAT_EQ(settings->getFloat("scoreMax"), 530);
+    frame(240);
+    EXPECT_FLOAT_EQ(score->contador, 530);
+    EXPECT_FLOAT_EQ(best->contador, 530) << "the game-over page shows the stored best once settled";
+    // The next game's points are its own: the old total stays the best.
+    setState(GameState::PLAYING_inicio);
+    score->Sumar(40);
+    place(7, 0, 3);
+    place(7, 1, 3);
+    place(7, 2, 3);
+    runMatcher();
+    EXPECT_FLOAT_EQ(settings->getFloat("scoreMax"), 530) << "no game over yet";
 }
 
 TEST_F(GameLifecycle, AStoredBestSurvivesARestartOfTheStore) {

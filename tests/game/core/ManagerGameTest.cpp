@@ -1,5 +1,6 @@
 #include "game/core/ManagerGame.h"
 
+#include "engine/Error.h"
 #include "engine/input/KeyAlias.h"
 #include "tests/game/core/PuzzleFixture.h"
 
@@ -42,6 +43,14 @@ TEST_F(Controller, EnablingMakesEmptyGridsSizedFromTheBoard) {
     EXPECT_EQ(mg->blockTableroValores.rows, 5);
     EXPECT_EQ(mg->blockTableroValores.cols, 4);
     EXPECT_EQ(mg->blockTableroValores.cells.size(), 20u);
+    // Every access is checked: a cell outside the board throws instead of writing past it.
+    EXPECT_THROW(mg->blockTableroValores(5, 0) = 1, std::out_of_range);
+    EXPECT_THROW(mg->blockTableroValores(0, -1) = 1, std::out_of_range);
+    EXPECT_THROW((void)mg->blockObjects(-1, 0), std::out_of_range);
+    // A board set outside the limits in code is refused on enabling, not read past.
+    game::Tablero::main->numFilas = 0;
+    mg->setEnabled(false);
+    EXPECT_THROW(mg->onEnable(), engine::ConfigError);
 }
 
 TEST_F(Controller, DropDistancesAndTheDropMove) {
@@ -107,6 +116,29 @@ TEST_F(Controller, TheFirstBlocksOfAGameAreZeroThenTheVarietyGrows) {
     EXPECT_EQ(mg->nextBlock->transform().localPosition, (Vec3{4.5f, 8.4f, 0}));
     EXPECT_EQ(mg->nextBlock->transform().localScale, (Vec3{0.8f, 0.8f, 0}));
     EXPECT_EQ(mg->currentBlock->transform().localScale, (Vec3{1.172f, 1.172f, 0}));
+}
+
+TEST_F(Controller, TheSpawnAfterTheRestingBlockWasClearedAndGonePromotesThePreview) {
+    for (int c = 0; c < 8; ++c) {  // whatever column the first block (a 0) falls in, it clears
+        place(6, c, 0);
+        place(7, c, 0);
+    }
+    mg->Activar();
+    frame();
+    engine::Ref<Object> first = mg->currentBlock, preview = mg->nextBlock;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(preview);
+    for (int f = 0; f < 4000 && mg->estadoBlock != game::estadBlockTipo::encontrando; ++f) frame();
+    ASSERT_EQ(mg->estadoBlock, game::estadBlockTipo::encontrando);
+    world.destroy(first.get());  // cleared and flown off before the next spawn
+    for (int f = 0; f < 4000 && mg->Level < 2; ++f) frame();
+    ASSERT_EQ(mg->Level, 2);
+    EXPECT_EQ(mg->currentBlock.get(), preview.get()) << "the preview became the falling block";
+    EXPECT_EQ(mg->currentBlock->transform().localScale, (Vec3{1.172f, 1.172f, 0}));
+    int atPreviewPlace = 0;
+    for (Object* b : mg->BlockPadre->transform().childObjects())
+        atPreviewPlace += !b->destroyPending() && b->transform().localPosition == Vec3{4.5f, 8.4f, 0};
+    EXPECT_EQ(atPreviewPlace, 1) << "one preview, none left under it";
 }
 
 TEST_F(Controller, ABlockRestingInTheTopRowEndsTheGameAtTheNextStep) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
 
 using namespace engine;
@@ -104,4 +106,30 @@ TEST(BoardMapping, CentresOfColumnsAndRows) {
     EXPECT_NEAR(game::CalculateYTransform(1.47f, 8, 0), 5.145f, 1e-5);
     EXPECT_NEAR(game::CalculateYTransform(1.47f, 8, 7), -5.145f, 1e-5);
     EXPECT_EQ(game::CalculateXTransform(1.47f, 1, 0), 0.0f);
+}
+
+TEST(BoardScene, ASceneWithABoardOutsideTheSizeLimitsIsRefusedNamingTheFieldAndThePlace) {
+    engine::ComponentRegistry::add<Tablero>();
+    struct Case {
+        const char* size;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"("numFilas": 0, "numColumnas": 8)", "numFilas must be 1 to 64, got 0"},
+        {R"("numFilas": 8, "numColumnas": -3)", "numColumnas must be 1 to 64, got -3"},
+        {R"("numFilas": 3000, "numColumnas": 3000)", "numFilas must be 1 to 64, got 3000"},
+    };
+    for (const Case& c : cases) {
+        World world;
+        const std::string text = std::string(R"({ "templates": [ { "name": "Cell" } ], "objects": [ { "name": "Board",
+            "components": [ { "type": "Tablero", "CellTemplate": "template:Cell", )") + c.size + " } ] } ] }";
+        try {
+            world.buildScene("S", [&](World& w, int id) { engine::loadSceneText(w, text, "board.json", id); });
+            ADD_FAILURE() << "accepted: " << c.size;
+        } catch (const engine::SceneFileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Scene file board.json: at objects[0] \"Board\" / components[0] Tablero: ") + c.message);
+        }
+        EXPECT_EQ(world.find("Board"), nullptr);
+    }
 }

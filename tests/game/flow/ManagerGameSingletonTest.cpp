@@ -105,6 +105,25 @@ TEST_F(GameStateFlow, BackKeyQuitsOnlyOnAndroid) {
     }
 }
 
+TEST_F(GameStateFlow, BackKeyLeavesTheAppFromTheMenuButNeverThrowsAGameAway) {
+    world.application().platform = RuntimePlatform::Android;
+    auto* gm = ManagerGameSingleton::Instance();
+    world.step();
+    const std::pair<GameState, bool> cases[] = {
+        {GameState::MAINMENU, true},       {GameState::MAINMENU_inicio, true}, {GameState::NullState, true},
+        {GameState::PLAYING_inicio, false}, {GameState::PLAYING, false},       {GameState::PAUSED, false},
+        {GameState::DIED, false},           {GameState::GAMEOVER, false},
+    };
+    for (const auto& [state, quits] : cases) {
+        world.application().quitRequested = false;
+        gm->SetGameState(state);
+        world.input().pressKey(KeyCode::Escape);
+        world.step();
+        world.input().beginFrame();
+        EXPECT_EQ(world.application().quitRequested, quits) << static_cast<int>(state);
+    }
+}
+
 TEST_F(GameStateFlow, PageComponentsActWhenEnabled) {
     auto* gm = ManagerGameSingleton::Instance();
     Object* page = world.createObject("page");

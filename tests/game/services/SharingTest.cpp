@@ -261,6 +261,7 @@ TEST_F(SharingTest, TheDesktopSheetCopiesTheTextAndReportsItsResult) {
     redes->ShareScreenshotWithText_Score();
     b.run(w, 1);
     EXPECT_EQ(clipboard, std::vector<std::string>{currentText()});
+    EXPECT_EQ(w.application().notices, std::vector<std::string>{"Copied to clipboard"}) << "the player is told";
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{
                                "ShareScreenshotWithText_Score", dataDir.string() + "/imagen.png",
                                "Share sheet: shared '" + sharedPath() + "'; copied to the clipboard: " + currentText(),

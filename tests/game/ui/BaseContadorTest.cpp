@@ -266,10 +266,12 @@ TEST_F(BaseContadorTest, DisplayFormatsRoundLikeTheInvariantNumberFormats) {
         {-0.4f, "0", "-0.40"},  // no "-0"
         {-0.004f, "0", "0.00"},
         {0.125f, "0", "0.13"},
-        {1.005f, "1", "1.01"},  // 1.00499995 read from its 7 significant digits
+        {1.005f, "1", "1.01"},  // 1.00499995 read from its shortest digits, 1.005
         {99.995f, "100", "100.00"},
         {12345.67f, "12346", "12345.67"},
-        {16777216.0f, "16777220", "16777220.00"},
+        {16777216.0f, "16777216", "16777216.00"},
+        {12345678.0f, "12345678", "12345678.00"},  // every digit of the number held, not 7
+        {123456.75f, "123457", "123456.75"},
     };
     auto* c = makeCounter([](BaseContador& b) { b.valorFinal = 1e9f; });
     for (const Case& k : cases) {
