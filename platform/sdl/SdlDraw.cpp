@@ -72,7 +72,9 @@ const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Imag
     seen_.insert(key);
     // Drawn at this size for the first time, or more than the bound holds beside what this frame
     // already uses (making it would push out a texture the frame needs): stretched by the renderer.
-    if (!seenBefore_.count(key) || usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
+    // Small ones are cheap to make at once, so an icon looks the same in every frame it is shown.
+    constexpr std::size_t kSmall = 256u * 256u * 4u;
+    if ((bytes > kSmall && !seenBefore_.count(key)) || usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
     usedThisFrame_ += bytes;
     const engine::Image pixels = engine::resampleRegion(*image, key.region, key.w, key.h, key.flipX, key.flipY, false);
     if (pixels.empty()) return nullptr;
