@@ -25,6 +25,7 @@ std::string usage() {
            "  --screen WxH         window (or headless screen) size in pixels, e.g. 540x960\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --software-renderer  draw with SDL's software renderer\n"
+           "  --debug-draw         draw debug lines and rays over the game (never in its screenshots)\n"
            "  --showcase           show the scene services and behaviours at work, one labelled cell each\n"
            "  --input-script FILE  window mode: play the keys, clicks, screenshots and quit of FILE\n"
            "                       (lines: 'FRAME key down|up NAME', 'FRAME click X Y',\n"
@@ -85,6 +86,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--debug-draw") {
+            o.debugDraw = true;
         } else if (a == "--software-renderer") {
             o.softwareRenderer = true;
         } else if (a == "--verbose") {

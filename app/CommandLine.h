@@ -21,6 +21,7 @@ struct Options {
     int games = 1;
     bool softwareRenderer = false;
     bool fullscreen = false;
+    bool debugDraw = false;  // draw debug lines and rays in an overlay
     bool showcase = false;  // the showcase scene instead of the game
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
     std::optional<std::string> record;       // write the session's replay to this file

@@ -19,6 +19,7 @@
 #include "app/showcase/AudioManagerDemo.h"
 #include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
+#include "app/showcase/WidgetDemos.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/UI.h"
@@ -37,6 +38,8 @@
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Screenshot.h"
 #define RS_WINDOW 1
 #endif
 
@@ -106,6 +109,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     engine::ComponentRegistry::add<AudioManagerDemo>();
     registerGameAssets(world_.assets());
+    registerWidgetDemos(world_.assets());
 
     const std::vector<const char*> scenes =
         options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
@@ -332,6 +336,7 @@ int GameApp::runHeadless(const Options& options) {
         for (long long i = 0; i < n && !world_.application().quitRequested; ++i) world_.frame(frames);
     }
     settings_->save();
+    engine::Screenshot::waitForWrites();
     if (!saveRecording(recording, options)) rc = 1;
     return rc;
 }
@@ -345,6 +350,9 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.softwareRenderer = options.softwareRenderer;
     wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
+    engine::Debug::setOverlayEnabled(options.debugDraw);
+    // An information line: shown with --verbose.
+    if (backend) engine::Log::write("runestack: renderer " + backend->rendererName());
     window_ = backend;
     return window_ != nullptr;
 #else
@@ -412,6 +420,7 @@ int GameApp::runWindow(const Options& options) {
         if (options.frames && frame >= *options.frames) break;
     }
     settings_->save();
+    engine::Screenshot::waitForWrites();
     return saveRecording(recording, options) ? 0 : 1;
 #else
     (void)options;

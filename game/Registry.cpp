@@ -39,6 +39,7 @@
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
+#include "game/toolbox/Widgets.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/ui/ContadorGuardado.h"
 #include "game/ui/ResultadoPartida.h"
@@ -94,6 +95,7 @@ void registerGameComponents() {
     ComponentRegistry::add<SwipeGestures>();
     ComponentRegistry::add<ManagerGame>();
     ComponentRegistry::add<Celebraciones>();
+    registerToolboxWidgets();
     // Desktop keys and the results shown on the pages
     ComponentRegistry::add<DesktopKeys>();
     ComponentRegistry::add<ContadorGuardado>();

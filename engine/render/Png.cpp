@@ -112,6 +112,8 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // Screenshots are encoded at every game over: speed over the last bytes of size.
+    png.flags |= PNG_IMAGE_FLAG_FAST;
     ImageGuard guard{png};
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) return {};

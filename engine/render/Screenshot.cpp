@@ -1,6 +1,10 @@
 #include "engine/render/Screenshot.h"
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -32,6 +36,81 @@ bool plainName(const std::filesystem::path& p) {
     return true;
 }
 
+// Encodes and writes screenshot files off the main thread, one after another, so a frame never
+// waits for the PNG encoder or the disk. Failures are logged on the main thread (the log is
+// not shared between threads): at the next frame's requests or at waitForWrites. At exit the
+// files still queued are written before the process ends.
+class Writer {
+public:
+    static Writer& instance() {
+        static Writer w;
+        return w;
+    }
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void write(Image image, std::filesystem::path path, std::string fileName) {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        // A bound on the pictures held: a burst of requests waits rather than piling up.
+        done_.wait(lock, [this] { return jobs_.size() < kMaxQueued; });
+        jobs_.push_back({std::move(image), std::move(path), std::move(fileName)});
+        ++pending_;
+        wake_.notify_all();
+    }
+
+    // Waits for the queued files when asked to; logs the failures reported so far.
+    void flush(bool wait) {
+        std::vector<std::string> failures;
+        {
+            std::unique_lock lock(mutex_);
+            if (wait) done_.wait(lock, [this] { return pending_ == 0; });
+            failures.swap(failures_);
+        }
+        for (const auto& f : failures) Log::warn(f);
+    }
+
+private:
+    static constexpr std::size_t kMaxQueued = 4;
+    struct Job {
+        Image image;
+        std::filesystem::path path;
+        std::string fileName;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, with nothing left to write
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            done_.notify_all();
+            lock.unlock();
+            std::string error;
+            const bool ok = writePng(job.image, job.path, &error);
+            lock.lock();
+            if (!ok) failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
+            --pending_;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::size_t pending_ = 0;
+    std::vector<std::string> failures_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 void queue(std::function<void(const Image*)> request) {
     World* w = World::current();
     if (!w) {
@@ -59,9 +138,7 @@ void capture(const std::string& fileName) {
             Log::warn("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
             return;
         }
-        std::string error;
-        if (!writePng(*frame, w->dataDirectory() / name, &error))
-            Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
+        Writer::instance().write(*frame, w->dataDirectory() / name, fileName);
     });
 }
 
@@ -76,7 +153,10 @@ void captureTexture(std::function<void(const Image&)> done) {
     });
 }
 
+void waitForWrites() { Writer::instance().flush(true); }
+
 void serveRequests(World& w, Backend& backend) {
+    Writer::instance().flush(false);
     if (w.frameCaptures().empty()) return;
     auto requests = std::move(w.frameCaptures());
     w.frameCaptures().clear();

@@ -88,6 +88,13 @@ void layout(const Object& o, Rect& rect, Mapping& m) {
 
 }  // namespace
 
+Rect RectTransform::rect() const {
+    Rect r;
+    Mapping m;
+    layout(gameObject(), r, m);
+    return {-pivot.x * r.width, -pivot.y * r.height, r.width, r.height};
+}
+
 Rect RectTransform::screenRect() const {
     Rect r;
     Mapping m;

@@ -68,6 +68,8 @@ public:
     Rect screenRect() const;
     // The rectangle in the parent's reference pixels, before the canvas scale.
     Rect rectInParent(Rect parent) const;
+    // The rectangle in its own units (reference pixels), relative to its pivot.
+    Rect rect() const;
     Canvas* canvas() const;
 };
 

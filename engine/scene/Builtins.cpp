@@ -7,6 +7,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/UIGraphic.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -40,6 +43,10 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<CircleCollider2D>();
     ComponentRegistry::add<Physics2DSettings>();
     ComponentRegistry::add<ParticleSystem>();
+    ComponentRegistry::add<MeshFilter>();
+    ComponentRegistry::add<MeshRenderer>();
+    ComponentRegistry::add<LineRenderer>();
+    ComponentRegistry::add<GridLayoutGroup>();
     ComponentRegistry::add<CameraFit>();
     ComponentRegistry::add<BannerSpace>();
     ComponentRegistry::add<KeyboardNavigation>();

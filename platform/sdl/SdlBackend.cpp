@@ -24,6 +24,8 @@
 #include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/DrawListBuilder.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -55,14 +57,35 @@ void audioCallback(void* user, Uint8* stream, int len) {
     audio->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
 }
 
+// The OpenGL driver's own name (GL_RENDERER) for a renderer SDL made on OpenGL; empty otherwise.
+std::string glRendererString(const std::string& sdlName) {
+    if (sdlName.rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get || !SDL_GL_GetCurrentContext()) return "";
+    const unsigned char* s = get(kGlRenderer);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+bool cpuEmulatedGl(const std::string& gl) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(name) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
+    std::string rendererName;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool ttf = false;
     std::unique_ptr<TextRenderer> text;
-    std::unique_ptr<SceneDrawer> drawer;
+    std::unique_ptr<Painter> drawer;
+    engine::DrawList sceneList;  // the frame's draw list, rebuilt every frame
+    engine::DrawList debugScene;  // the debug overlay's
+    DrawList debugList;
     std::unique_ptr<TestAdLayer> ads;
     bool overlayShown = false;  // a full-screen test ad was up at the last frame's start
     bool presented = false;
@@ -109,6 +132,7 @@ struct SdlBackend::Impl {
         nextFrameList.reset();
         windowList.reset();
         nextWindowList.reset();
+        debugList.reset();
         ads.reset();
         drawer.reset();
         text.reset();
@@ -294,6 +318,23 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
+    impl->rendererName = info.name ? info.name : "?";
+    // OpenGL that runs on the CPU (Mesa's llvmpipe and kin) costs several times what SDL's own
+    // software renderer does for the same picture: use that instead, unless asked otherwise.
+    if (!options.softwareRenderer && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        const std::string gl = glRendererString(impl->rendererName);
+        impl->rendererName += gl.empty() ? "" : " (" + gl + ")";
+        if (cpuEmulatedGl(gl) && !SDL_getenv("RUNESTACK_KEEP_GL")) {
+            SDL_DestroyRenderer(impl->renderer);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+            if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
+            SDL_GetRendererInfo(impl->renderer, &info);
+            impl->rendererName = std::string(info.name ? info.name : "software") + " (the only OpenGL is " + gl +
+                                 ", a CPU emulation)";
+        }
+    }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
     if (options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -312,7 +353,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
     impl->ttf = true;
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
-    impl->drawer = std::make_unique<SceneDrawer>(impl->renderer, *impl->text);
+    impl->drawer = std::make_unique<Painter>(impl->renderer, *impl->text);
     impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);
 
     const Geometry g = impl->geometry();
@@ -412,14 +453,21 @@ void SdlBackend::draw(engine::World& w) {
     // Without a texture to draw into, the drawn size is the window's.
     int tw = width, th = height;
     if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
-    m.drawer->record(w, tw, th, m.nextFrameList);
+    engine::buildDrawList(w, tw, th, m.sceneList);
+    // Textures kept at their drawn size: about one and a half pictures' worth.
+    m.drawer->setKeptBytesLimit(std::max<std::size_t>(4u << 20, static_cast<std::size_t>(tw) * th * 12));
+    m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
-    // and a capture reads the same picture a drawing would make. The window's buffer is not
-    // kept: without a frame texture every frame is drawn.
-    if (m.targets && m.drawn && m.nextFrameList == m.frameList) return;
+    // and a capture reads the same picture a drawing would make; where only some calls changed
+    // (a block moved, a counter ticked) only their area is drawn again. The window's buffer is
+    // not kept: without a frame texture every frame is drawn whole.
+    std::optional<SDL_Rect> area;
+    if (m.targets && m.drawn && m.frameWidth == tw && m.frameHeight == th)
+        area = m.nextFrameList.changedArea(m.frameList, tw, th);
+    if (area && (area->w <= 0 || area->h <= 0)) return;
     std::swap(m.frameList, m.nextFrameList);
     SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
-    m.frameList.replay(m.renderer);
+    m.frameList.replay(m.renderer, area ? &*area : nullptr);
     if (!m.targets) {
         m.frameWidth = tw;
         m.frameHeight = th;
@@ -439,10 +487,15 @@ void SdlBackend::endOfFrame(engine::World& w) {
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
     m.nextWindowList.reset();
     m.ads->record(w.screen(), ow, oh, m.nextWindowList);
+    // The debug overlay goes over the window only, after the game's picture was read.
+    engine::Debug::buildOverlay(w, ow, oh, m.debugScene);
+    DrawList debug;
+    if (!m.debugScene.empty()) m.drawer->record(m.debugScene, ow, oh, debug);
+    const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
     const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() && m.targets &&
-                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList;
+                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList && debugSame;
     m.presentedLast = !same;
     if (same) return;
     std::swap(m.windowList, m.nextWindowList);
@@ -456,6 +509,8 @@ void SdlBackend::endOfFrame(engine::World& w) {
         SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
     }
     m.windowList.replay(m.renderer);
+    std::swap(m.debugList, debug);
+    m.debugList.replay(m.renderer);
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     ++m.framesPresented;
@@ -472,6 +527,8 @@ void SdlBackend::endOfFrame(engine::World& w) {
         }
     }
 }
+
+std::string SdlBackend::rendererName() const { return impl_->rendererName; }
 
 SdlBackend::FrameCounts SdlBackend::frameCounts() const {
     return {impl_->framesDrawn, impl_->framesPresented};

@@ -24,7 +24,9 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string title = "Runestack";
     bool vsync = true;
-    bool softwareRenderer = false;  // pixel tests compare against SDL's software renderer
+    // SDL's software renderer: asked for, or chosen when the only OpenGL runs on the CPU (set
+    // RUNESTACK_KEEP_GL=1 to keep such an OpenGL).
+    bool softwareRenderer = false;
     std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
     engine::Image icon;             // the window's icon for the desktop; empty: SDL's own
 };
@@ -78,6 +80,10 @@ public:
     bool fullscreen() const;
     // SDL's id of the window, which window events name.
     std::uint32_t windowId() const;
+
+    // SDL's renderer in use, with the OpenGL driver's name when it is OpenGL and why it is not
+    // when OpenGL was passed over ("software (the only OpenGL is llvmpipe ..., a CPU emulation)").
+    std::string rendererName() const;
 
     // Frames drawn into the frame picture and frames presented to the window since creation.
     struct FrameCounts {

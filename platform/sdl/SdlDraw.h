@@ -1,85 +1,65 @@
 #pragma once
-// Draws a world with an SDL_Renderer: the background of the main camera, the scene's sprites and
-// text meshes through that camera with the UI elements that stand in the scene (no canvas above
-// them) on top, then the canvases. The same picture as the engine's software
-// renderer, plus text.
+// Paints the engine's draw list with an SDL_Renderer. Upright textured quads are copied from
+// textures kept at their drawn size in the target's pixel format (a bounded cache), so that the
+// renderer copies pixels instead of filtering a stretch each frame; a quad is kept at its size
+// once it has been drawn at that size two frames running (an animated size would otherwise
+// make a texture a frame). Other triangles go through SDL_RenderGeometry, a command's triangles
+// in one call; text runs are rendered by SDL_ttf at the size they are shown at.
 #include <SDL.h>
 
 #include <memory>
+#include <set>
+#include <vector>
 
-#include "engine/render/Image.h"
-#include "engine/render/Sprite.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/ImageCache.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlText.h"
 
-namespace engine {
-class World;
-class Camera;
-class Object;
-class UIImage;
-class UIText;
-class TextMesh;
-class ParticleSystem;
-class SpriteRenderer;
-class Transform;
-}  // namespace engine
-
 namespace sdl {
 
-class SceneDrawer {
+class Painter {
 public:
-    SceneDrawer(SDL_Renderer* renderer, TextRenderer& text);
+    Painter(SDL_Renderer* renderer, TextRenderer& text);
 
-    // Draws `w` into the renderer's current target, which is width x height pixels: the world's
-    // screen size.
-    void draw(engine::World& w, int width, int height);
-    // Records into `out` (emptied first) what draw() would draw, without drawing it.
-    void record(engine::World& w, int width, int height, DrawList& out);
+    // Records into `out` (emptied first) the renderer calls that paint `list` on a width x height
+    // target, making the textures they need.
+    void record(const engine::DrawList& list, int width, int height, DrawList& out);
+    // Paints `list` into the renderer's current target at once.
+    void paint(const engine::DrawList& list, int width, int height);
 
     // Forgets every texture (the renderer lost them).
     void clearTextures();
 
-    // The texture of an image (made on first use, kept while the image lives); nullptr when the
-    // renderer cannot hold it. Images are assets, never changed once made.
-    SDL_Texture* texture(const std::shared_ptr<const engine::Image>& image);
+    // Bytes of the textures kept at drawn size, and their bound.
+    std::size_t keptBytes() const { return scaled_.bytes(); }
+    void setKeptBytesLimit(std::size_t bytes) { scaled_.setCapacity(bytes); }
 
 private:
-    void drawWorld(engine::World& w, int width, int height);
-
-    struct ImageTexture {
-        std::weak_ptr<const engine::Image> image;  // to see that the address is still this image
-        std::shared_ptr<SDL_Texture> texture;      // shared with the draw lists that name it
-        bool opaque = false;                       // every pixel has full alpha
+    struct Texture {
+        std::shared_ptr<SDL_Texture> texture;  // shared with the draw lists that name it
+        bool opaque = false;                   // every pixel has full alpha
     };
-    const ImageTexture* entry(const std::shared_ptr<const engine::Image>& image);
-    struct Quad {
-        engine::Vec2 origin, ex, ey;  // screen pixels (origin bottom left): corner and the two edges
-    };
+    using Key = engine::ImageCache<Texture>::Key;
 
-    void drawScene(engine::World& w, const engine::Camera& cam);
-    void drawCanvases(engine::World& w);
-    void drawTree(const engine::Object& o);
-    void drawImage(const engine::UIImage& ui, engine::Rect r);
-    void drawText(const engine::UIText& t, engine::Rect r);
-    void drawSprite(const engine::SpriteRenderer& r, const Quad& q);
-    void drawTextMesh(const engine::TextMesh& t, const engine::Camera& cam);
-    void drawParticles(const engine::ParticleSystem& ps, const engine::Camera& cam);
-    // UI elements with no canvas, drawn in the scene through the camera.
-    void drawWorldImage(const engine::UIImage& ui, const engine::Camera& cam);
-    void drawWorldText(const engine::UIText& t, const engine::Camera& cam);
-    // A rectangle in an object's local units, on the screen.
-    static Quad project(const engine::Transform& t, const engine::Camera& cam, engine::Rect local);
-    // Copies (a region of) a texture onto the quad; `snap` puts an upright quad on whole pixels.
-    // `keep` owns the texture; an opaque one drawn upright at full alpha is copied without blending.
-    void drawQuad(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const Quad& q, bool flipX,
-                  bool flipY, engine::Color tint, bool snap, bool opaque = false);
+    const Texture* whole(const std::shared_ptr<const engine::Image>& image);
+    const Texture* scaled(const std::shared_ptr<const engine::Image>& image, const Key& key);
+    Texture upload(const engine::Image& pixels, bool opaqueCheck);
+    void triangles(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
+    bool uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out);
+    void text(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
+    void flush(DrawList& out);  // the pending triangles, in one geometry call
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
-    DrawList* out_ = nullptr;  // the list being recorded
-    int width_ = 0, height_ = 0;
-    LruCache<const engine::Image*, ImageTexture> images_{512};
+    engine::ImageCache<Texture> whole_{64u << 20};
+    engine::ImageCache<Texture> scaled_{24u << 20};
+    std::vector<SDL_Vertex> batch_;
+    std::vector<int> order_;
+    const Texture* batchTexture_ = nullptr;
+    std::size_t usedThisFrame_ = 0;    // bytes of kept textures this frame draws
+    std::set<Key> seen_, seenBefore_;  // quads drawn at a size this frame and the one before
 };
 
 }  // namespace sdl

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sdl {
@@ -26,13 +27,20 @@ public:
     // blend mode. `keep` owns the texture (or what holds it) for as long as the list lives.
     void copy(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
               double angle, SDL_RendererFlip flip, SDL_Color tint, SDL_BlendMode blend);
-    // SDL_RenderFillRectF in `c`, blended by its alpha.
-    void fill(const SDL_FRect& r, SDL_Color c);
-    // Untextured SDL_RenderGeometry, blended.
-    void geometry(const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+    // SDL_RenderFillRectF in `c`, blended by its alpha (or replacing what is there).
+    void fill(const SDL_FRect& r, SDL_Color c, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    // SDL_RenderGeometry, blended, with a texture (kept as for copy) or none.
+    void geometry(const SDL_Vertex* vertices, int count, const int* indices, int indexCount,
+                  std::shared_ptr<const void> keep = nullptr, SDL_Texture* texture = nullptr);
 
-    // Makes the calls, in order, into the renderer's current target.
-    void replay(SDL_Renderer* renderer) const;
+    // Makes the calls, in order, into the renderer's current target; with `limit`, only the
+    // pixels inside it change (every clip is cut to it).
+    void replay(SDL_Renderer* renderer, const SDL_Rect* limit = nullptr) const;
+
+    // Where the pictures of this list and `previous` can differ, when both make the same kinds of
+    // calls in the same order: the bounds of the calls that changed (empty when none did), in
+    // pixels of a w x h target. nullopt when the lists differ in shape (draw it all).
+    std::optional<SDL_Rect> changedArea(const DrawList& previous, int w, int h) const;
 
     bool empty() const { return commands_.empty(); }
     std::size_t size() const { return commands_.size(); }
@@ -41,6 +49,11 @@ public:
     bool operator==(const DrawList& o) const;
 
 private:
+    struct Command;
+    bool sameCall(const Command& a, const DrawList& other, const Command& b) const;
+    // The pixels a call may touch (the whole target for a clear), cut to the target.
+    SDL_Rect bounds(const Command& c, int w, int h) const;
+
     enum class Op : std::uint8_t { Clear, Clip, NoClip, Copy, Fill, Geometry };
     struct Command {
         Op op = Op::Clear;

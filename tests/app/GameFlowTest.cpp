@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/render/Screenshot.h"
 #include "app/Bot.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioSystem.h"
@@ -30,6 +31,7 @@ protected:
 
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         app.reset();
         std::filesystem::remove_all(dir);
     }
@@ -126,6 +128,7 @@ TEST_F(GameFlow, MenuGamePauseResumeGameOverNewGameMenuAndARestart) {
     const float firstScore = mg()->cBaseContador->contador;
     ASSERT_GT(firstScore, 0);
     EXPECT_FLOAT_EQ(app->settings().getFloat("scoreMax"), firstScore);
+    engine::Screenshot::waitForWrites();
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "imagen.png"));
 
     tap("Canvas/SafeArea/GameOverPanel/Box/AgainButton");

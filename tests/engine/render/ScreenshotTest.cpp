@@ -46,7 +46,10 @@ struct Screenshots : ::testing::Test {
         snapper = w.createObject("Snapper")->addComponent<Snapper>();
         backend.run(w, 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        Screenshot::waitForWrites();  // no file is being written into the folder
+        fs::remove_all(dir);
+    }
 };
 
 }  // namespace
@@ -54,6 +57,7 @@ struct Screenshots : ::testing::Test {
 TEST_F(Screenshots, WritesThePngOfTheDrawnFrameAtTheEndOfTheFrame) {
     snapper->name = "imagen.png";
     backend.run(w, 1);
+    Screenshot::waitForWrites();  // written on the worker thread
     std::string error;
     auto img = readPng(dir / "imagen.png", &error);
     ASSERT_TRUE(img) << error;
@@ -85,6 +89,7 @@ TEST_F(Screenshots, AFailedWriteLogsOneLineAndTheGameGoesOn) {
     snapper->name = "imagen.png";
     const int before = snapper->framesSeen;
     backend.run(w, 3);
+    Screenshot::waitForWrites();  // the write failed on the worker; the line is logged here
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("Screenshot \"imagen.png\" not saved: ", 0), 0u) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find(file.string()), std::string::npos) << log.lines()[0];

@@ -108,15 +108,16 @@ TEST(SoftwareRenderer, OrientationRotationFlipAndTint) {
     SpriteRenderer* r = s.sprite(quad, {0, 0, 0});
     s.sprite(solid(2, 2, kBackground), {10, 10, 0});  // off screen
 
+    // Magnified as the window does it (bilinear): each quarter's outer pixels are its texel alone.
     Image img = renderScene(s.w, 100, 100);
-    EXPECT_TRUE(near(img.pixel(45, 45), kRed));    // top left
-    EXPECT_TRUE(near(img.pixel(55, 45), kGreen));  // top right
-    EXPECT_TRUE(near(img.pixel(45, 55), kBackground));
-    EXPECT_TRUE(near(img.pixel(55, 55), kWhite));
+    EXPECT_TRUE(near(img.pixel(42, 42), kRed));    // top left
+    EXPECT_TRUE(near(img.pixel(57, 42), kGreen));  // top right
+    EXPECT_TRUE(near(img.pixel(42, 57), kBackground));
+    EXPECT_TRUE(near(img.pixel(57, 57), kWhite));
 
     r->flipX = true;
     img = renderScene(s.w, 100, 100);
-    EXPECT_TRUE(near(img.pixel(45, 45), kGreen));
+    EXPECT_TRUE(near(img.pixel(42, 42), kGreen));
     r->flipX = false;
 
     // A quarter turn to the left: the top left corner goes to the bottom left.
@@ -201,8 +202,8 @@ TEST(SoftwareRenderer, CanvasImagesDrawOverTheSceneAndTextIsLeftOut) {
     EXPECT_TRUE(near(img.pixel(50, 180), kGreen));
     EXPECT_TRUE(near(img.pixel(61, 180), kBackground));
 
-    // Without a main camera: black, and the canvases still draw.
-    s.camera->gameObject().tag = "Untagged";
+    // Without a camera: black, and the canvases still draw.
+    s.camera->setEnabled(false);
     img = renderScene(s.w, 100, 100);
     EXPECT_TRUE(near(img.pixel(70, 20), Color::black()));
     EXPECT_TRUE(near(img.pixel(25, 90), kGreen));

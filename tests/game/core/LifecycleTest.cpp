@@ -2,6 +2,7 @@
 // game over with the best score, and the menu.
 #include <filesystem>
 
+#include "engine/render/Screenshot.h"
 #include "tests/support/FakeAds.h"
 #include "engine/store/Settings.h"
 #include "game/flow/ManagerCamara.h"
@@ -77,6 +78,7 @@ protected:
         frame(2);
     }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         engine::ads::setSdk(nullptr);
         settings.reset();
         std::filesystem::remove_all(dir);
@@ -112,6 +114,7 @@ TEST_F(GameLifecycle, FirstStartCountsTheBestFromZeroToZeroAndTheFirstScoreIsSto
     frame(120);
     EXPECT_FLOAT_EQ(best->contador, 120) << "counted up from 0 to the new best";
     EXPECT_TRUE(gm->primeraVez) << "GAMEOVER sets it every frame";
+    engine::Screenshot::waitForWrites();
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "imagen.png")) << "the screenshot of the game over";
 }
 

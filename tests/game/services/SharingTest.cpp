@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Screenshot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
@@ -88,6 +89,7 @@ protected:
         b.run(w, 1);
     }
     void TearDown() override {
+        engine::Screenshot::waitForWrites();  // no file is being written into the folder
         engine::share::setSheet(nullptr);
         ManagerTextosGames::juegoActual = savedGame;
         fs::remove_all(dataDir);
@@ -179,6 +181,7 @@ TEST_F(SharingTest, EntryPointsLogPlayAndSaveAsEachIsMeantTo) {
         expected.push_back(currentText() + sharedPath());
         EXPECT_EQ(cap.lines(), expected);
         EXPECT_EQ(oneShots(), c.click ? std::vector<std::string>{"click2"} : std::vector<std::string>{});
+        engine::Screenshot::waitForWrites();
         EXPECT_EQ(fs::exists(dataDir / "imagen.png"), c.savesScreenshot);
         ASSERT_EQ(sheet->requests().size(), ++shares);
         EXPECT_EQ(sheet->requests().back().text, currentText());

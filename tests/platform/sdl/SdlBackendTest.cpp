@@ -919,6 +919,7 @@ TEST_F(SdlWindow, ScreenshotsOfTheGameReadTheDrawnFrame) {
     ASSERT_FALSE(drawn.empty());
     EXPECT_GT(inkIn(drawn, kBlue, box->screenRect()).count, 100);
     EXPECT_EQ(texture.rgba, drawn.rgba);
+    Screenshot::waitForWrites();  // the file is written on the worker thread
     std::string error;
     const auto file = readPng(dir / "shot.png", &error);
     ASSERT_TRUE(file) << error;

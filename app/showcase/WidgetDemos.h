@@ -1,0 +1,49 @@
+#pragma once
+// What keeps the showcase's widget cells moving: a sweep of a circle's fill up and down, and a
+// switch that turns an object off and on again (so its enabling behaviours run again). Also the
+// materials the showcase's cells name.
+#include "engine/scene/Fields.h"
+
+namespace engine {
+class Assets;
+}
+
+namespace app {
+
+class ShowcaseSweep : public engine::Behaviour<ShowcaseSweep> {
+public:
+    static constexpr const char* kTypeName = "ShowcaseSweep";
+    float period = 4;  // seconds for 0 -> 100 -> 0
+
+    template <class V>
+    static void fields(V& v) {
+        v("period", &ShowcaseSweep::period);
+    }
+    void update() override;
+
+private:
+    float t_ = 0;
+};
+
+class ShowcaseToggle : public engine::Behaviour<ShowcaseToggle> {
+public:
+    static constexpr const char* kTypeName = "ShowcaseToggle";
+    engine::Ref<engine::Object> target;
+    float interval = 1.5f;  // seconds between switches
+
+    template <class V>
+    static void fields(V& v) {
+        v("target", &ShowcaseToggle::target);
+        v("interval", &ShowcaseToggle::interval);
+    }
+    void update() override;
+
+private:
+    float t_ = 0;
+};
+
+// The components above and the materials "ShowcaseRed", "ShowcaseGreen", "ShowcaseBlue",
+// "ShowcaseChecker".
+void registerWidgetDemos(engine::Assets& assets);
+
+}  // namespace app

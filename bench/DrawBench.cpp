@@ -1,0 +1,345 @@
+// The cost of drawing the game's frames, beside a minimal SDL2 window measured in the same run:
+// at 540x960, 1080x1920 and 2160x3840, during a clearing and while a block falls, for the
+// window's painter (SDL's software renderer, as on a machine without a GPU) and for the
+// engine's software painter (headless captures). Simulation, building the draw list and
+// painting are timed apart. Window benchmarks need a display (run under xvfb-run with a screen
+// larger than 2160x3840, e.g. bench/draw_bench.sh) and are skipped without one.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/GameApp.h"
+#include "engine/log.h"
+#include "engine/render/DrawListBuilder.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SoftwarePainter.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "game/core/BlockManager.h"
+#include "game/core/ManagerGame.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlDraw.h"
+
+namespace {
+
+using game::ManagerGame;
+
+constexpr int kSizes[3][2] = {{540, 960}, {1080, 1920}, {2160, 3840}};
+// Untimed frames before the timed ones: the painters keep sprites at their drawn size from
+// the second frame a size is seen, a cost paid once when a screen first shows.
+constexpr int kWarmUp = 3;
+
+bool haveDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// The game at a screen size, playing: a half-full board and a block falling, or a run of three
+// clearing on top of it (started again whenever it ends).
+struct Playing {
+    app::GameApp app;
+    headless::HeadlessBackend backend;
+    ManagerGame* mg = nullptr;
+    bool clearing;
+
+    Playing(int w, int h, bool clearing) : clearing(clearing) {
+        engine::Log::setQuiet(true);
+        app::Options o;
+        o.headless = true;
+        o.seed = 1;
+        o.dataDir = "/tmp/runestack-bench";
+        o.screenWidth = w;
+        o.screenHeight = h;
+        backend.setScreen(w, h);
+        std::string error;
+        if (!app.start(o, &error)) throw std::runtime_error(error);
+        for (int i = 0; i < 30 && !ManagerGame::main; ++i) frame();
+        mg = ManagerGame::main.get();
+        if (!mg) throw std::runtime_error("no block controller");
+        if (clearing) {
+            mg->Activar();
+            for (int i = 0; i < 90; ++i) frame();  // the camera has reached the board
+            restart();
+        } else {
+            fill();
+            mg->Activar();
+            for (int i = 0; i < 90; ++i) frame();
+        }
+    }
+    void frame() { app.world().frame(backend); }
+
+    void place(int r, int c, int v) {
+        engine::World& w = app.world();
+        engine::Object* b = w.instantiate(*mg->BlockPiece, &mg->BlockPadre->transform());
+        b->transform().localPosition = {mg->CalculateXTransform(c), mg->CalculateYTransform(r), 0};
+        b->getComponent<game::BlockManager>()->numBlock = v;
+        mg->blockTableroValores(r, c) = v;
+        mg->blockObjects(r, c) = b;
+    }
+    void restart() {
+        for (engine::Object* b : mg->BlockPadre->transform().childObjects()) app.world().destroy(b);
+        for (auto& v : mg->blockTableroValores.cells) v = ManagerGame::vacia;
+        for (auto& o : mg->blockObjects.cells) o.reset();
+        frame();
+        fill();
+        if (clearing) {
+            place(3, 2, 4);
+            place(3, 3, 12);
+            place(3, 4, 20);  // one colour group: a run of three on top of the pile
+            game::BlockManager::maxBlock = 25;
+            mg->estadoBlock = game::estadBlockTipo::encontrando;
+            mg->startRoutine("findMatch", mg->findMatch());
+            frame();
+        } else {
+            for (int i = 0; i < 60; ++i) frame();  // the next block is falling
+        }
+    }
+    // Rows 4 to 7 full of blocks in a pattern without runs.
+    void fill() {
+        for (int r = 4; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) place(r, c, (r * 3 + c) % 2 == 0 ? 0 : 1 + (c + r) % 6);
+    }
+    // One frame of the game's work; starts the scene over (untimed) when the clearing or the fall ended.
+    // `timed`: the timer runs, and stops while the scene starts over.
+    void step(benchmark::State& state, bool timed = true) {
+        const bool over = clearing ? mg->estadoBlock == game::estadBlockTipo::nuevo
+                                   : mg->estadoBlock != game::estadBlockTipo::moviendose;
+        if (over) {
+            if (timed) state.PauseTiming();
+            restart();
+            if (timed) state.ResumeTiming();
+        }
+        frame();
+    }
+};
+
+void label(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]) +
+                   (state.range(1) ? " clearing" : " falling"));
+}
+
+// The game's own work in a frame (no drawing: the headless backend draws only for screenshots).
+void BM_Simulation(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    for (auto _ : state) g.step(state);
+    label(state);
+}
+
+// The engine's software painter: the whole picture, as a headless capture draws it.
+void BM_SoftwarePaint(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    for (int k = 0; k < kWarmUp; ++k) engine::renderScene(g.app.world(), kSizes[i][0], kSizes[i][1]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine::renderScene(g.app.world(), kSizes[i][0], kSizes[i][1]));
+    }
+    label(state);
+}
+
+// The window's drawing of a frame (SDL's software renderer): recording, painting the frame
+// picture and presenting it; an unchanged frame is neither drawn nor presented, as in the game.
+void BM_WindowFrame(benchmark::State& state) {
+    if (!haveDisplay()) return state.SkipWithError("no display");
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    sdl::WindowOptions wo;
+    wo.width = kSizes[i][0];
+    wo.height = kSizes[i][1];
+    wo.vsync = false;
+    wo.softwareRenderer = true;
+    std::string error;
+    auto window = sdl::SdlBackend::create(wo, &error);
+    if (!window) return state.SkipWithError(error.c_str());
+    for (int k = 0; k < kWarmUp; ++k) {
+        g.frame();
+        window->draw(g.app.world());
+        window->endOfFrame(g.app.world());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        state.ResumeTiming();
+        window->draw(g.app.world());
+        window->endOfFrame(g.app.world());
+    }
+    const auto counts = window->frameCounts();
+    state.counters["drawn_share"] = static_cast<double>(counts.drawn) / static_cast<double>(state.iterations());
+    label(state);
+}
+
+// The floor: a window of the same size that only clears and presents (SDL's software renderer).
+void BM_MinimalWindow(benchmark::State& state) {
+    if (!haveDisplay()) return state.SkipWithError("no display");
+    const int i = static_cast<int>(state.range(0));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* win = SDL_CreateWindow("minimal", 0, 0, kSizes[i][0], kSizes[i][1], 0);
+    SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!r) {
+        if (win) SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return state.SkipWithError(SDL_GetError());
+    }
+    for (auto _ : state) {
+        SDL_PumpEvents();
+        SDL_SetRenderDrawColor(r, 20, 26, 51, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]));
+}
+
+// Building the frame's draw list alone.
+void BM_BuildDrawList(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    engine::DrawList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        state.ResumeTiming();
+        engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+        benchmark::DoNotOptimize(list.commands().data());
+    }
+    state.counters["commands"] = static_cast<double>(list.commands().size());
+    label(state);
+}
+
+// The software painter alone, on the frame's list.
+void BM_SoftwarePaintList(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
+    engine::DrawList list;
+    engine::SoftwarePainter painter;
+    engine::Image img(kSizes[i][0], kSizes[i][1], engine::Color::black());
+    engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+    for (int k = 0; k < kWarmUp; ++k) painter.paint(list, img);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.step(state, false);
+        engine::buildDrawList(g.app.world(), kSizes[i][0], kSizes[i][1], list);
+        state.ResumeTiming();
+        painter.paint(list, img);
+    }
+    label(state);
+}
+
+// The window's painter alone, drawing the whole frame's list every frame (no skipping of an
+// unchanged picture) into a window with SDL's software renderer, and presenting it.
+void BM_WindowPaintWhole(benchmark::State& state) {
+    if (!haveDisplay()) return state.SkipWithError("no display");
+    const int i = static_cast<int>(state.range(0));
+    const int w = kSizes[i][0], h = kSizes[i][1];
+    Playing g(w, h, state.range(1) != 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return state.SkipWithError(SDL_GetError());
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* win = SDL_CreateWindow("paint", 0, 0, w, h, 0);
+    SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!r) return state.SkipWithError(SDL_GetError());
+    {
+        sdl::TextRenderer text(r, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        sdl::Painter painter(r, text);
+        painter.setKeptBytesLimit(static_cast<std::size_t>(w) * h * 12);
+        engine::DrawList list;
+        sdl::DrawList calls;
+        engine::buildDrawList(g.app.world(), w, h, list);
+        for (int k = 0; k < kWarmUp; ++k) {
+            painter.record(list, w, h, calls);
+            calls.replay(r);
+        }
+        for (auto _ : state) {
+            state.PauseTiming();
+            g.step(state, false);
+            engine::buildDrawList(g.app.world(), w, h, list);
+            state.ResumeTiming();
+            SDL_PumpEvents();
+            painter.record(list, w, h, calls);
+            calls.replay(r);
+            SDL_RenderPresent(r);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    label(state);
+}
+
+// A screenshot of the game at 1080x1920 as the game over takes it: the request, the frame it is
+// served at, and its PNG file written.
+void BM_Screenshot(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    Playing g(kSizes[i][0], kSizes[i][1], false);
+    g.app.world().makeCurrent();
+    for (auto _ : state) {
+        engine::Screenshot::capture("bench-shot.png");
+        g.frame();
+        engine::Screenshot::waitForWrites();
+    }
+    state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]));
+}
+BENCHMARK(BM_Screenshot)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// `runestack --headless --autoplay --games 3`: whole games by the bot at 540x960, with their
+// game-over screenshots; the counter is frames per second.
+void BM_HeadlessAutoplay(benchmark::State& state) {
+    long long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<app::GameApp>();
+        app::Options o;
+        o.headless = true;
+        o.autoplay = true;
+        o.games = 3;
+        o.seed = 3;
+        o.dataDir = "/tmp/runestack-bench-autoplay";
+        std::string error;
+        if (!a->start(o, &error)) return state.SkipWithError(error.c_str());
+        const auto before = a->world().clock().frameCount;
+        // The games' lines go nowhere; the report still reaches standard output.
+        std::fflush(stdout);
+        const int saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+        state.ResumeTiming();
+        a->runHeadless(o);
+        engine::Screenshot::waitForWrites();
+        state.PauseTiming();
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        frames += static_cast<long long>(a->world().clock().frameCount - before);
+        a.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void sizesAndScenes(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 2; ++c) b->Args({i, c});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_MinimalWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Simulation)->Apply(sizesAndScenes);
+BENCHMARK(BM_SoftwarePaint)->Apply(sizesAndScenes);
+BENCHMARK(BM_WindowFrame)->Apply(sizesAndScenes);
+BENCHMARK(BM_BuildDrawList)->Apply(sizesAndScenes);
+BENCHMARK(BM_SoftwarePaintList)->Apply(sizesAndScenes);
+BENCHMARK(BM_WindowPaintWhole)->Apply(sizesAndScenes);
+
+}  // namespace

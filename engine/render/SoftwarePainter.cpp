@@ -1,0 +1,303 @@
+#include "engine/render/SoftwarePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// x / 255 rounded, for x up to 255 * 255 + 255.
+inline unsigned div255(unsigned x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+struct Box {
+    int x0, y0, x1, y1;  // half-open
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Box clipBox(const DrawCommand& c, const Image& target) {
+    Box b{0, 0, target.width, target.height};
+    if (c.clipped) {
+        b.x0 = std::max(b.x0, c.clip.x);
+        b.y0 = std::max(b.y0, c.clip.y);
+        b.x1 = std::min(b.x1, c.clip.x + c.clip.w);
+        b.y1 = std::min(b.y1, c.clip.y + c.clip.h);
+    }
+    return b;
+}
+
+// Source over an opaque picture: s is premultiplied.
+inline void blendPixel(std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a == 0) return;
+    if (a == 255) {
+        d[0] = static_cast<std::uint8_t>(r);
+        d[1] = static_cast<std::uint8_t>(g);
+        d[2] = static_cast<std::uint8_t>(b);
+        return;
+    }
+    const unsigned k = 255 - a;
+    d[0] = static_cast<std::uint8_t>(std::min(255u, r + div255(d[0] * k)));
+    d[1] = static_cast<std::uint8_t>(std::min(255u, g + div255(d[1] * k)));
+    d[2] = static_cast<std::uint8_t>(std::min(255u, b + div255(d[2] * k)));
+}
+
+// A vertex colour as the factors a premultiplied texel is multiplied by (0..255 each).
+struct Tint {
+    unsigned r, g, b, a;
+    bool white() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+Tint tintOf(Rgba8 c) {
+    return {div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a), c.a};
+}
+
+void fillRect(Image& target, Box b, Rgba8 colour, bool blend) {
+    const Tint t = tintOf(colour);
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint8_t* d = &target.rgba[(static_cast<std::size_t>(y) * target.width + b.x0) * 4];
+        for (int x = b.x0; x < b.x1; ++x, d += 4) {
+            if (blend) {
+                blendPixel(d, t.r, t.g, t.b, t.a);
+            } else {
+                d[0] = colour.r;
+                d[1] = colour.g;
+                d[2] = colour.b;
+            }
+            d[3] = 255;
+        }
+    }
+}
+
+bool opaqueImage(const Image& img) {
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+const Image* SoftwarePainter::premultiplied(const std::shared_ptr<const Image>& image) {
+    const ImageCache<Image>::Key key{image.get(), {0, 0, image->width, image->height}, image->width, image->height};
+    if (Image* hit = whole_.find(key, image)) return hit;
+    Image p = premultiply(*image);
+    const std::size_t bytes = p.rgba.size();
+    return &whole_.put(key, image, std::move(p), bytes);
+}
+
+void SoftwarePainter::paint(const DrawList& list, Image& target) {
+    if (target.empty()) return;
+    const std::size_t capacity =
+        fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, target.rgba.size() * 3);
+    scaled_.setCapacity(capacity);
+    whole_.setCapacity(capacity);
+    scaled_.sweep();
+    whole_.sweep();
+    usedThisPaint_ = 0;
+    for (const DrawCommand& c : list.commands()) {
+        switch (c.kind) {
+            case DrawCommand::Kind::Clear: {
+                const Box b = clipBox(c, target);
+                if (!b.empty()) fillRect(target, b, c.colour, false);
+                break;
+            }
+            case DrawCommand::Kind::Triangles:
+                triangles(list, c, target);
+                break;
+            case DrawCommand::Kind::Text:
+                break;  // no fonts here
+        }
+    }
+}
+
+// Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture
+// mapping and one colour: copied from a copy at the drawn size. False when they are not.
+bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target) {
+    const auto& ix = list.indices();
+    if (at + 6 > c.first + c.count) return false;
+    if (ix[at] != ix[at + 3] || ix[at + 2] != ix[at + 4]) return false;
+    const auto& vs = list.vertices();
+    const DrawVertex& a = vs[ix[at]];
+    const DrawVertex& b = vs[ix[at + 1]];
+    const DrawVertex& cc = vs[ix[at + 2]];
+    const DrawVertex& d = vs[ix[at + 5]];
+    if (a.position.y != b.position.y || cc.position.y != d.position.y || a.position.x != d.position.x ||
+        b.position.x != cc.position.x)
+        return false;
+    if (a.uv.y != b.uv.y || cc.uv.y != d.uv.y || a.uv.x != d.uv.x || b.uv.x != cc.uv.x) return false;
+    if (!(a.colour == b.colour && a.colour == cc.colour && a.colour == d.colour)) return false;
+    // Left and right, top and bottom, with the texture coordinates at each.
+    const bool ab = a.position.x <= b.position.x, ad = a.position.y <= d.position.y;
+    const float xl = ab ? a.position.x : b.position.x, xr = ab ? b.position.x : a.position.x;
+    const float yt = ad ? a.position.y : d.position.y, yb = ad ? d.position.y : a.position.y;
+    const float ul = ab ? a.uv.x : b.uv.x, ur = ab ? b.uv.x : a.uv.x;
+    const float vt = ad ? a.uv.y : d.uv.y, vb = ad ? d.uv.y : a.uv.y;
+    if (!std::isfinite(xl + xr + yt + yb)) return true;  // nothing to draw
+    // Pixels whose centres lie inside.
+    const int px0 = static_cast<int>(std::ceil(xl - 0.5f)), px1 = static_cast<int>(std::ceil(xr - 0.5f));
+    const int py0 = static_cast<int>(std::ceil(yt - 0.5f)), py1 = static_cast<int>(std::ceil(yb - 0.5f));
+    const int w = px1 - px0, h = py1 - py0;
+    if (w <= 0 || h <= 0) return true;
+    Box box = clipBox(c, target);
+    box = {std::max(box.x0, px0), std::max(box.y0, py0), std::min(box.x1, px1), std::min(box.y1, py1)};
+    if (box.empty()) return true;
+    if (!c.texture) {
+        fillRect(target, box, a.colour, c.blend != BlendMode::None);
+        return true;
+    }
+    const Image& tex = *c.texture;
+    const int rx0 = static_cast<int>(std::lround(std::min(ul, ur) * tex.width));
+    const int rx1 = static_cast<int>(std::lround(std::max(ul, ur) * tex.width));
+    const int ry0 = static_cast<int>(std::lround(std::min(vt, vb) * tex.height));
+    const int ry1 = static_cast<int>(std::lround(std::max(vt, vb) * tex.height));
+    const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+    const ImageCache<Scaled>::Key key{&tex, {rx0, ry0, rx1 - rx0, ry1 - ry0}, w, h, ul > ur, vt > vb};
+    const Scaled* kept = scaled_.find(key, c.texture);
+    // More than the bound holds beside what this picture already uses: sampled in place, so the
+    // copies the picture needs never push each other out.
+    if (!kept && usedThisPaint_ + bytes > scaled_.capacity()) return false;
+    usedThisPaint_ += bytes;
+    if (!kept) {
+        Image made = resampleRegion(tex, key.region, w, h, key.flipX, key.flipY, true);
+        if (made.empty()) return true;
+        const bool opaque = opaqueImage(made);
+        kept = &scaled_.put(key, c.texture, Scaled{std::move(made), opaque}, bytes);
+    }
+    const Image* scaled = &kept->image;
+    const Tint t = tintOf(a.colour);
+    const bool white = t.white();
+    const bool opaque = white && kept->opaque;
+    for (int y = box.y0; y < box.y1; ++y) {
+        if (opaque) {  // a plain copy of the row
+            std::memcpy(&target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4],
+                        &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4],
+                        static_cast<std::size_t>(box.x1 - box.x0) * 4);
+            continue;
+        }
+        const std::uint8_t* s = &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4];
+        std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4];
+        for (int x = box.x0; x < box.x1; ++x, s += 4, dst += 4) {
+            if (white)
+                blendPixel(dst, s[0], s[1], s[2], s[3]);
+            else
+                blendPixel(dst, div255(s[0] * t.r), div255(s[1] * t.g), div255(s[2] * t.b), div255(s[3] * t.a));
+        }
+    }
+    return true;
+}
+
+void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Image& target) {
+    const Box clip = clipBox(c, target);
+    if (clip.empty()) return;
+    const auto& ix = list.indices();
+    const auto& vs = list.vertices();
+    const Image* tex = c.texture && !c.texture->empty() ? premultiplied(c.texture) : nullptr;
+    for (std::uint32_t at = c.first; at + 2 < c.first + c.count;) {
+        if (uprightQuad(list, c, at, target)) {
+            at += 6;
+            continue;
+        }
+        const DrawVertex* v[3] = {&vs[ix[at]], &vs[ix[at + 1]], &vs[ix[at + 2]]};
+        at += 3;
+        auto edge = [](const DrawVertex& p, const DrawVertex& q, float x, float y) {
+            return (q.position.x - p.position.x) * (y - p.position.y) -
+                   (q.position.y - p.position.y) * (x - p.position.x);
+        };
+        float area = edge(*v[0], *v[1], v[2]->position.x, v[2]->position.y);
+        if (!(std::abs(area) > 1e-6f) || !std::isfinite(area)) continue;
+        if (area < 0) {
+            std::swap(v[1], v[2]);
+            area = -area;
+        }
+        float minX = v[0]->position.x, maxX = minX, minY = v[0]->position.y, maxY = minY;
+        for (const DrawVertex* p : v) {
+            minX = std::min(minX, p->position.x);
+            maxX = std::max(maxX, p->position.x);
+            minY = std::min(minY, p->position.y);
+            maxY = std::max(maxY, p->position.y);
+        }
+        const int y0 = std::max(clip.y0, static_cast<int>(std::ceil(minY - 0.5f)));
+        const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(maxY - 0.5f)));
+        // Attributes (u, v in texels; r, g, b, a) are affine over the picture: value and slopes.
+        const float tw = tex ? static_cast<float>(tex->width) : 0, th = tex ? static_cast<float>(tex->height) : 0;
+        float attr[3][6];
+        for (int k = 0; k < 3; ++k) {
+            attr[k][0] = v[k]->uv.x * tw;
+            attr[k][1] = v[k]->uv.y * th;
+            attr[k][2] = v[k]->colour.r;
+            attr[k][3] = v[k]->colour.g;
+            attr[k][4] = v[k]->colour.b;
+            attr[k][5] = v[k]->colour.a;
+        }
+        const float x0 = v[0]->position.x, yv0 = v[0]->position.y;
+        const float e1x = v[1]->position.x - x0, e1y = v[1]->position.y - yv0;
+        const float e2x = v[2]->position.x - x0, e2y = v[2]->position.y - yv0;
+        float dAdx[6], dAdy[6];
+        for (int k = 0; k < 6; ++k) {
+            const float d1 = attr[1][k] - attr[0][k], d2 = attr[2][k] - attr[0][k];
+            dAdx[k] = (d1 * e2y - d2 * e1y) / (e1x * e2y - e2x * e1y);
+            dAdy[k] = (d2 * e1x - d1 * e2x) / (e1x * e2y - e2x * e1y);
+        }
+        for (int y = y0; y < y1; ++y) {
+            const float yc = y + 0.5f;
+            // Each edge bounds x on this row: left edges from below, right edges from above.
+            float lo = -1e30f, hi = 1e30f;
+            bool empty = false;
+            for (int k = 0; k < 3; ++k) {
+                const DrawVertex& p = *v[k];
+                const DrawVertex& q = *v[(k + 1) % 3];
+                // edge(x) = A * x + C >= 0 inside
+                const float A = -(q.position.y - p.position.y);
+                const float C =
+                    (q.position.x - p.position.x) * (yc - p.position.y) + (q.position.y - p.position.y) * p.position.x;
+                if (A > 0)
+                    lo = std::max(lo, -C / A);
+                else if (A < 0)
+                    hi = std::min(hi, -C / A);
+                else if (C < 0 || (C == 0 && q.position.x < p.position.x))
+                    empty = true;
+            }
+            if (empty) continue;
+            const int xa = std::max(clip.x0, static_cast<int>(std::ceil(std::max(lo, -1e9f) - 0.5f)));
+            const int xb = std::min(clip.x1, static_cast<int>(std::ceil(std::min(hi, 1e9f) - 0.5f)));
+            if (xa >= xb) continue;
+            // Fixed point, 16 fraction bits, stepped along the span.
+            int32_t val[6], step[6];
+            for (int k = 0; k < 6; ++k) {
+                const float at0 = attr[0][k] + dAdx[k] * (xa + 0.5f - x0) + dAdy[k] * (yc - yv0);
+                val[k] = static_cast<int32_t>(std::lround(std::clamp(at0, -30000.0f, 30000.0f) * 65536.0f));
+                step[k] = static_cast<int32_t>(std::lround(std::clamp(dAdx[k], -30000.0f, 30000.0f) * 65536.0f));
+            }
+            std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
+            for (int x = xa; x < xb; ++x, dst += 4) {
+                const unsigned cr = static_cast<unsigned>(std::clamp(val[2] >> 16, 0, 255));
+                const unsigned cg = static_cast<unsigned>(std::clamp(val[3] >> 16, 0, 255));
+                const unsigned cb = static_cast<unsigned>(std::clamp(val[4] >> 16, 0, 255));
+                const unsigned ca = static_cast<unsigned>(std::clamp(val[5] >> 16, 0, 255));
+                unsigned r = div255(cr * ca), g = div255(cg * ca), b = div255(cb * ca), a = ca;
+                if (tex) {
+                    const int tx = std::clamp(val[0] >> 16, 0, tex->width - 1);
+                    const int ty = std::clamp(val[1] >> 16, 0, tex->height - 1);
+                    const std::uint8_t* s = &tex->rgba[(static_cast<std::size_t>(ty) * tex->width + tx) * 4];
+                    r = div255(s[0] * r);
+                    g = div255(s[1] * g);
+                    b = div255(s[2] * b);
+                    a = div255(s[3] * a);
+                }
+                if (c.blend == BlendMode::None) a = 255;
+                blendPixel(dst, r, g, b, a);
+                for (int k = 0; k < 6; ++k) val[k] += step[k];
+            }
+        }
+    }
+}
+
+Image paintDrawList(const DrawList& list, int width, int height) {
+    thread_local SoftwarePainter painter;
+    Image img(width, height, Color::black());
+    painter.paint(list, img);
+    return img;
+}
+
+}  // namespace engine
