@@ -109,7 +109,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!value(v)) return r;
             std::uint32_t n = 0;
-            if (!parseNumber(v, n)) return r.error = "--seed wants a whole number from 0 to 4294967295, not '" + v + "'", r;
+            if (!parseNumber(v, n))
+                return r.error = "--seed wants a whole number from 0 to 4294967295, not '" + v + "'", r;
             o.seed = n;
         } else if (a == "--data-dir") {
             if (!value(v)) return r;

@@ -11,7 +11,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::optional<long long> frames;       // stop after this many frames
+    std::optional<long long> frames;  // stop after this many frames
     std::optional<std::uint32_t> seed;
     std::optional<std::string> dataDir;
     std::optional<std::string> sceneDir;
@@ -21,8 +21,8 @@ struct Options {
     int games = 1;
     bool softwareRenderer = false;
     bool fullscreen = false;
-    bool debugDraw = false;  // draw debug lines and rays in an overlay
-    bool showcase = false;  // the showcase scene instead of the game
+    bool debugDraw = false;                  // draw debug lines and rays in an overlay
+    bool showcase = false;                   // the showcase scene instead of the game
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
     std::optional<std::string> record;       // write the session's replay to this file
     std::optional<std::string> replay;       // play this replay file instead of live input

@@ -36,10 +36,10 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
-#include "platform/sdl/InputScript.h"
-#include "platform/sdl/SdlBackend.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
+#include "platform/sdl/InputScript.h"
+#include "platform/sdl/SdlBackend.h"
 #define RS_WINDOW 1
 #endif
 
@@ -96,8 +96,8 @@ bool GameApp::start(const Options& options, std::string* error) {
     world_.setSettings(settings_.get());
     world_.setDataDirectory(dirs_.data);
     world_.setCacheDirectory(dirs_.cache);
-    seed_ = replay_ ? replay_->header().seed
-                    : options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}()));
+    seed_ =
+        replay_ ? replay_->header().seed : options.seed.value_or(static_cast<std::uint32_t>(std::random_device{}()));
     engine::Random::seed(seed_);
 
     engine::registerBuiltinComponents();
@@ -111,8 +111,8 @@ bool GameApp::start(const Options& options, std::string* error) {
     registerGameAssets(world_.assets());
     registerWidgetDemos(world_.assets());
 
-    const std::vector<const char*> scenes =
-        options.showcase ? std::vector<const char*>{kShowcaseScene} : std::vector<const char*>{"EscenaBase", "EscenaGame"};
+    const std::vector<const char*> scenes = options.showcase ? std::vector<const char*>{kShowcaseScene}
+                                                             : std::vector<const char*>{"EscenaBase", "EscenaGame"};
     if (!registerScenes(world_, options.sceneDir, scenes, error)) return false;
     world_.screen().width = options.screenWidth;
     world_.screen().height = options.screenHeight;
@@ -215,8 +215,8 @@ int GameApp::runReplay(engine::Backend* inner, const Options& options,
     }
     auto due = std::chrono::steady_clock::now();
     const bool pace = !inner && !options.fast;
-    for (long long frame = 1;
-         !playback.finished() && !playback.stopped() && !world_.application().quitRequested; ++frame) {
+    for (long long frame = 1; !playback.finished() && !playback.stopped() && !world_.application().quitRequested;
+         ++frame) {
         if (quitRequested_ && quitRequested_()) break;
         if (beforeFrame && beforeFrame(frame)) break;
         world_.frame(playback);

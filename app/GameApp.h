@@ -57,7 +57,6 @@ private:
     // The small "REPLAY" mark a replay in the window shows over the game.
     void addReplayMark();
 
-
     engine::World world_;
     engine::AppDirs dirs_;
     std::unique_ptr<engine::Settings> settings_;
@@ -65,7 +64,7 @@ private:
     std::optional<engine::replay::Reader> replay_;
     std::filesystem::path replayDir_;  // a replay's own data directory, removed at the end
     std::uint32_t seed_ = 0;
-    std::string startSettings_;        // the stored settings file as the session found it
+    std::string startSettings_;            // the stored settings file as the session found it
     std::function<bool()> quitRequested_;  // the window was closed during a replay
     std::optional<std::filesystem::path> watch_;
 };

@@ -100,7 +100,8 @@ void BM_FrameClearing(benchmark::State& state) {
             ++frames;
         }
     }
-    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames_per_clearing"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameClearing)->Unit(benchmark::kMicrosecond);
@@ -125,7 +126,8 @@ void BM_WholeBotGame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["frames_per_game"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -26,12 +26,22 @@ void Log::write(std::string_view line, LogLevel level) {
     if (s.captureDepth > 0) s.lines.emplace_back(line);
 }
 
-void Log::setQuiet(bool quiet) { state().quiet = quiet; }
-void Log::setVerbose(bool verbose) { state().verbose = verbose; }
-const std::vector<std::string>& Log::captured() { return state().lines; }
-void Log::clearCapture() { state().lines.clear(); }
+void Log::setQuiet(bool quiet) {
+    state().quiet = quiet;
+}
+void Log::setVerbose(bool verbose) {
+    state().verbose = verbose;
+}
+const std::vector<std::string>& Log::captured() {
+    return state().lines;
+}
+void Log::clearCapture() {
+    state().lines.clear();
+}
 
-bool Log::contains(std::string_view line) { return count(line) > 0; }
+bool Log::contains(std::string_view line) {
+    return count(line) > 0;
+}
 
 std::size_t Log::count(std::string_view line) {
     const auto& l = state().lines;
@@ -41,6 +51,8 @@ std::size_t Log::count(std::string_view line) {
 LogCapture::LogCapture() {
     if (state().captureDepth++ == 0) state().lines.clear();
 }
-LogCapture::~LogCapture() { --state().captureDepth; }
+LogCapture::~LogCapture() {
+    --state().captureDepth;
+}
 
 }  // namespace engine

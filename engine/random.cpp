@@ -7,7 +7,9 @@ std::mt19937& Random::engine() {
     return e;
 }
 
-void Random::seed(std::uint32_t s) { engine().seed(s); }
+void Random::seed(std::uint32_t s) {
+    engine().seed(s);
+}
 
 // The conversions are written out rather than left to std distributions, whose results are
 // not fixed across standard libraries: a seed must give the same game everywhere.
@@ -15,7 +17,9 @@ float Random::value() {
     return static_cast<float>(engine()() & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 int Random::range(int min, int max) {
     if (max <= min) return min;

@@ -17,9 +17,15 @@ namespace {
 // the picture's width is 1), distances are negative inside, and the coverage of each pixel is
 // taken from the distance at its centre, which gives exact-looking anti-aliased edges.
 
-float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float length(Vec2 v) { return std::sqrt(dot(v, v)); }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float length(Vec2 v) {
+    return std::sqrt(dot(v, v));
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 float smoothstep(float e0, float e1, float x) {
     const float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
@@ -28,7 +34,9 @@ Vec2 polar(float radius, float deg) {
     return {radius * std::cos(deg * engine::kDeg2Rad), radius * std::sin(deg * engine::kDeg2Rad)};
 }
 
-float sdCircle(Vec2 p, Vec2 c, float r) { return length(p - c) - r; }
+float sdCircle(Vec2 p, Vec2 c, float r) {
+    return length(p - c) - r;
+}
 
 float sdBox(Vec2 p, Vec2 c, Vec2 half, float r) {
     const Vec2 q{std::fabs(p.x - c.x) - half.x + r, std::fabs(p.y - c.y) - half.y + r};
@@ -49,7 +57,7 @@ float sdPolygon(Vec2 p, const std::vector<Vec2>& v) {
         const Vec2 e = v[j] - v[i], w = p - v[i];
         const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
         d = std::min(d, dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -115,9 +123,7 @@ template <class Sdf, class Shade>
 void fill(Image& img, float unit, Sdf&& sdf, Shade&& shade, float soft = 0.0f, Bounds b = {}) {
     const float pad = soft + 1.0f;
     // Clamped as floats first: the default bounds are far outside any int.
-    auto pixel = [](float v, int limit) {
-        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit)));
-    };
+    auto pixel = [](float v, int limit) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit))); };
     const int x0 = pixel(std::floor(b.x0 * unit - pad), img.width);
     const int x1 = pixel(std::ceil(b.x1 * unit + pad), img.width);
     const int y0 = pixel(std::floor(b.y0 * unit - pad), img.height);
@@ -145,7 +151,9 @@ Color tone(Color c, float k) {
     return out;
 }
 
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 auto flat(Color c) {
     return [c](Vec2) { return c; };
@@ -197,25 +205,31 @@ struct Glyph {
                 poly = regularPolygon(c, s * 0.95f, 6, -90);
                 round = s * 0.06f;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
     float operator()(Vec2 p) const {
         const Vec2 c = kGlyphCentre;
         switch (group) {
-            case 1: return sdCircle(p, c, s * 0.92f);
-            case 2: return sdBox(p, c, {s * 0.8f, s * 0.8f}, s * 0.16f);
+            case 1:
+                return sdCircle(p, c, s * 0.92f);
+            case 2:
+                return sdBox(p, c, {s * 0.8f, s * 0.8f}, s * 0.16f);
             case 3:
             case 4:
             case 5:
-            case 6: return sdPolygon(p, poly) - round;
+            case 6:
+                return sdPolygon(p, poly) - round;
             case 7: {
                 const float arm = s * 0.32f;
                 return std::min(sdBox(p, c, {s * 0.95f, arm}, arm * 0.35f), sdBox(p, c, {arm, s * 0.95f}, arm * 0.35f));
             }
-            case 8: return sdHeart(p, c + Vec2{0, s * 0.05f}, s * 1.45f);
-            default: return 1e9f;
+            case 8:
+                return sdHeart(p, c + Vec2{0, s * 0.05f}, s * 1.45f);
+            default:
+                return 1e9f;
         }
     }
 };
@@ -243,11 +257,17 @@ void drawPips(Image& img, float u, int count, Color base) {
     for (int i = 0; i < count; ++i) {
         const Vec2 c{0.5f + (i - (count - 1) * 0.5f) * gap, y};
         const Bounds b{c.x - 0.08f, c.y - 0.08f, c.x + 0.08f, c.y + 0.08f};
-        fill(img, u, [&](Vec2 p) { return sdCircle(p, c + Vec2{0, 0.012f}, r + 0.012f); },
-             flat(withAlpha(tone(base, -0.7f), 0.5f)), 0.012f * u, b);
-        fill(img, u, [&](Vec2 p) { return sdCircle(p, c, r + 0.014f); }, flat(tone(base, -0.55f)), 0, b);
-        fill(img, u, [&](Vec2 p) { return sdCircle(p, c, r); },
-             vertical(Color::white(), tone(base, 0.6f), c.y - r, c.y + r), 0, b);
+        fill(
+            img, u,
+            [&](Vec2 p) {
+                return sdCircle(p, c + Vec2{0, 0.012f}, r + 0.012f);
+            },
+            flat(withAlpha(tone(base, -0.7f), 0.5f)), 0.012f * u, b);
+        fill(
+            img, u, [&](Vec2 p) { return sdCircle(p, c, r + 0.014f); }, flat(tone(base, -0.55f)), 0, b);
+        fill(
+            img, u, [&](Vec2 p) { return sdCircle(p, c, r); },
+            vertical(Color::white(), tone(base, 0.6f), c.y - r, c.y + r), 0, b);
     }
 }
 
@@ -273,16 +293,23 @@ Image groupTile(int group, int size) {
         return tone(c, glow);
     });
     // Gloss over the upper half of the face.
-    fill(img, u,
-         [=](Vec2 p) { return std::max(tile(0.09f, 0.0f)(p), sdCircle(p, {0.5f, -0.55f}, 1.0f)); },
-         [](Vec2 p) { return Color{1, 1, 1, 0.28f * (1 - smoothstep(0.1f, 0.45f, p.y))}; });
+    fill(
+        img, u,
+        [=](Vec2 p) {
+            return std::max(tile(0.09f, 0.0f)(p), sdCircle(p, {0.5f, -0.55f}, 1.0f));
+        },
+        [](Vec2 p) {
+            return Color{1, 1, 1, 0.28f * (1 - smoothstep(0.1f, 0.45f, p.y))};
+        });
     if (group != 0) drawGlyph(img, u, group, base);
     return img;
 }
 
 }  // namespace
 
-int colourGroup(int value) { return value >= 0 && value <= 25 ? kGroupOfValue[value] : 0; }
+int colourGroup(int value) {
+    return value >= 0 && value <= 25 ? kGroupOfValue[value] : 0;
+}
 
 engine::Color groupColour(int group) {
     // Eight hues spread round the wheel, bright enough for a small phone screen.
@@ -337,7 +364,8 @@ engine::Image boardCell(int size) {
         const float d = sdBox(p, c - Vec2{0, 0.03f}, half, r);
         return Color{0.75f, 0.8f, 1.0f, 0.22f * smoothstep(-0.01f, 0.03f, d)};
     });
-    fill(img, u, [=](Vec2 p) { return std::fabs(cell(p)) - 0.006f; }, flat(Color{0.7f, 0.75f, 1.0f, 0.14f}));
+    fill(
+        img, u, [=](Vec2 p) { return std::fabs(cell(p)) - 0.006f; }, flat(Color{0.7f, 0.75f, 1.0f, 0.14f}));
     return img;
 }
 
@@ -377,24 +405,32 @@ engine::Image matchEffect(int size) {
     const float u = static_cast<float>(size);
     const Vec2 c{0.5f, 0.5f};
     const Color gold = Color::rgb8(255, 214, 110);
-    fill(img, u, [=](Vec2 p) { return sdCircle(p, c, 0.46f); }, [=](Vec2 p) {
-        const float t = clamp01(length(p - c) / 0.46f);
-        return withAlpha(Color::lerp(Color::white(), gold, t), 0.75f * (1 - t) * (1 - t));
-    });
+    fill(
+        img, u, [=](Vec2 p) { return sdCircle(p, c, 0.46f); },
+        [=](Vec2 p) {
+            const float t = clamp01(length(p - c) / 0.46f);
+            return withAlpha(Color::lerp(Color::white(), gold, t), 0.75f * (1 - t) * (1 - t));
+        });
     for (int i = 0; i < 12; ++i) {
         const float deg = i * 30.0f - 90.0f, reach = i % 2 ? 0.3f : 0.47f, w = i % 2 ? 0.028f : 0.04f;
         const std::vector<Vec2> ray{c + polar(w, deg - 90), c + polar(reach, deg), c + polar(w, deg + 90)};
-        fill(img, u, [&](Vec2 p) { return sdPolygon(p, ray); }, [=](Vec2 p) {
-            const float t = clamp01(length(p - c) / reach);
-            return withAlpha(Color::lerp(Color::white(), gold, t), 0.95f * (1 - t * t));
-        });
+        fill(
+            img, u, [&](Vec2 p) { return sdPolygon(p, ray); },
+            [=](Vec2 p) {
+                const float t = clamp01(length(p - c) / reach);
+                return withAlpha(Color::lerp(Color::white(), gold, t), 0.95f * (1 - t * t));
+            });
     }
-    fill(img, u, [=](Vec2 p) { return sdCircle(p, c, 0.1f); }, flat(Color::white()), 0.05f * u);
+    fill(
+        img, u, [=](Vec2 p) { return sdCircle(p, c, 0.1f); }, flat(Color::white()), 0.05f * u);
     const struct {
         Vec2 at;
         float r;
-    } sparkles[] = {{{0.2f, 0.24f}, 0.07f},  {{0.8f, 0.3f}, 0.055f}, {{0.76f, 0.8f}, 0.075f},
-                    {{0.22f, 0.74f}, 0.05f}, {{0.52f, 0.12f}, 0.04f}};
+    } sparkles[] = {{{0.2f, 0.24f}, 0.07f},
+                    {{0.8f, 0.3f}, 0.055f},
+                    {{0.76f, 0.8f}, 0.075f},
+                    {{0.22f, 0.74f}, 0.05f},
+                    {{0.52f, 0.12f}, 0.04f}};
     for (const auto& s : sparkles) {
         const std::vector<Vec2> v = starPolygon(s.at, s.r, s.r * 0.22f, 4);
         fill(img, u, [&](Vec2 p) { return sdPolygon(p, v); }, flat(Color::white()), 0,
@@ -424,10 +460,12 @@ engine::Image roundedPanel(int w, int h, engine::Color colour) {
     const float topY = c.y - half.y;
     fill(img, 1.0f, [=](Vec2 p) { return std::max(body(ow, 0)(p), -body(ow, ow * 1.5f)(p)); },
          flat(withAlpha(Color::white(), 0.35f)), 0, {0, 0, static_cast<float>(w), topY + r + ow * 3});
-    fill(img, 1.0f, body(ow * 2.5f, 0), [=](Vec2 p) {
+    fill(img, 1.0f, body(ow * 2.5f, 0),
+         [=](Vec2 p) {
              const float t = (p.y - topY) / (half.y * 1.1f);
              return Color{1, 1, 1, 0.16f * (1 - smoothstep(0.0f, 1.0f, t))};
-         }, 0, {0, 0, static_cast<float>(w), topY + half.y * 1.1f});
+         },
+         0, {0, 0, static_cast<float>(w), topY + half.y * 1.1f});
     // A translucent colour makes the whole panel translucent alike, not its layers one by one.
     const float alpha = clamp01(colour.a);
     if (alpha < 1.0f)
@@ -438,19 +476,32 @@ engine::Image roundedPanel(int w, int h, engine::Color colour) {
 
 std::string_view iconName(IconKind kind) {
     switch (kind) {
-        case IconKind::MusicOn: return "MusicOn";
-        case IconKind::MusicOff: return "MusicOff";
-        case IconKind::SoundOn: return "SoundOn";
-        case IconKind::SoundOff: return "SoundOff";
-        case IconKind::Play: return "Play";
-        case IconKind::Pause: return "Pause";
-        case IconKind::Home: return "Home";
-        case IconKind::Share: return "Share";
-        case IconKind::Star: return "Star";
-        case IconKind::Games: return "Games";
-        case IconKind::Privacy: return "Privacy";
-        case IconKind::Retry: return "Retry";
-        case IconKind::Close: return "Close";
+        case IconKind::MusicOn:
+            return "MusicOn";
+        case IconKind::MusicOff:
+            return "MusicOff";
+        case IconKind::SoundOn:
+            return "SoundOn";
+        case IconKind::SoundOff:
+            return "SoundOff";
+        case IconKind::Play:
+            return "Play";
+        case IconKind::Pause:
+            return "Pause";
+        case IconKind::Home:
+            return "Home";
+        case IconKind::Share:
+            return "Share";
+        case IconKind::Star:
+            return "Star";
+        case IconKind::Games:
+            return "Games";
+        case IconKind::Privacy:
+            return "Privacy";
+        case IconKind::Retry:
+            return "Retry";
+        case IconKind::Close:
+            return "Close";
     }
     return "";
 }
@@ -487,18 +538,22 @@ float cross(Vec2 p, Vec2 c, float reach, float r) {
 
 float iconSdf(IconKind kind, Vec2 p) {
     switch (kind) {
-        case IconKind::MusicOn: return musicNotes(p);
-        case IconKind::MusicOff: return slashed(musicNotes(p), p);
+        case IconKind::MusicOn:
+            return musicNotes(p);
+        case IconKind::MusicOff:
+            return slashed(musicNotes(p), p);
         case IconKind::SoundOn:
             return std::min({speaker(p), sdArc(p, {0.5f, 0.5f}, 0.16f, -50, 50, 0.045f),
                              sdArc(p, {0.5f, 0.5f}, 0.31f, -52, 52, 0.045f)});
-        case IconKind::SoundOff: return std::min(speaker(p), cross(p, {0.74f, 0.5f}, 0.12f, 0.045f));
-        case IconKind::Play: return sdPolygon(p, {{0.3f, 0.2f}, {0.82f, 0.5f}, {0.3f, 0.8f}}) - 0.05f;
+        case IconKind::SoundOff:
+            return std::min(speaker(p), cross(p, {0.74f, 0.5f}, 0.12f, 0.045f));
+        case IconKind::Play:
+            return sdPolygon(p, {{0.3f, 0.2f}, {0.82f, 0.5f}, {0.3f, 0.8f}}) - 0.05f;
         case IconKind::Pause:
             return std::min(sdBox(p, {0.34f, 0.5f}, {0.1f, 0.32f}, 0.05f),
                             sdBox(p, {0.66f, 0.5f}, {0.1f, 0.32f}, 0.05f));
         case IconKind::Home: {
-            const std::vector<Vec2> house{{0.5f, 0.13f}, {0.9f, 0.5f}, {0.78f, 0.5f}, {0.78f, 0.86f},
+            const std::vector<Vec2> house{{0.5f, 0.13f},  {0.9f, 0.5f},  {0.78f, 0.5f}, {0.78f, 0.86f},
                                           {0.22f, 0.86f}, {0.22f, 0.5f}, {0.1f, 0.5f}};
             const float door = sdBox(p, {0.5f, 0.76f}, {0.085f, 0.14f}, 0.03f);
             return std::max(sdPolygon(p, house) - 0.02f, -door);
@@ -508,7 +563,8 @@ float iconSdf(IconKind kind, Vec2 p) {
             return std::min({sdCircle(p, a, 0.12f), sdCircle(p, b, 0.12f), sdCircle(p, c, 0.12f),
                              sdSegment(p, a, b, 0.04f), sdSegment(p, b, c, 0.04f)});
         }
-        case IconKind::Star: return sdPolygon(p, starPolygon({0.5f, 0.54f}, 0.42f, 0.19f, 5)) - 0.03f;
+        case IconKind::Star:
+            return sdPolygon(p, starPolygon({0.5f, 0.54f}, 0.42f, 0.19f, 5)) - 0.03f;
         case IconKind::Games: {
             const float grips = std::min(sdCircle(p, {0.25f, 0.6f}, 0.16f), sdCircle(p, {0.75f, 0.6f}, 0.16f));
             const float pad = smoothUnion(sdBox(p, {0.5f, 0.47f}, {0.38f, 0.18f}, 0.15f), grips, 0.06f);
@@ -541,7 +597,8 @@ float iconSdf(IconKind kind, Vec2 p) {
             const std::vector<Vec2> head{tip + radial * 0.15f, tip + tangent * 0.17f, tip - radial * 0.15f};
             return std::min(ring, sdPolygon(p, head) - 0.015f);
         }
-        case IconKind::Close: return cross(p, {0.5f, 0.5f}, 0.25f, 0.075f);
+        case IconKind::Close:
+            return cross(p, {0.5f, 0.5f}, 0.25f, 0.075f);
     }
     return 1e9f;
 }
@@ -551,7 +608,8 @@ float iconSdf(IconKind kind, Vec2 p) {
 engine::Image icon(IconKind kind, int size) {
     size = std::max(size, 8);
     Image img(size, size);
-    fill(img, static_cast<float>(size), [kind](Vec2 p) { return iconSdf(kind, p); }, flat(Color::white()));
+    fill(
+        img, static_cast<float>(size), [kind](Vec2 p) { return iconSdf(kind, p); }, flat(Color::white()));
     return img;
 }
 
@@ -607,7 +665,12 @@ void arrow(Image& img, float u, Vec2 a, Vec2 b, float width, Color colour) {
     const std::vector<Vec2> tip{b, neck + Vec2{side.x * head * 0.8f, side.y * head * 0.8f},
                                 neck - Vec2{side.x * head * 0.8f, side.y * head * 0.8f}};
     auto shape = [=](Vec2 p) { return std::min(sdSegment(p, a, neck, width * 0.5f), sdPolygon(p, tip)); };
-    fill(img, u, [=](Vec2 p) { return shape(p - Vec2{0, 0.008f}); }, flat(Color{0, 0, 0, 0.35f}), 3);
+    fill(
+        img, u,
+        [=](Vec2 p) {
+            return shape(p - Vec2{0, 0.008f});
+        },
+        flat(Color{0, 0, 0, 0.35f}), 3);
     fill(img, u, shape, flat(colour));
 }
 
@@ -620,14 +683,24 @@ engine::Image introPicture(int page, int size) {
     const float u = static_cast<float>(size);
     const Color gold = Color::rgb8(255, 224, 102);
     // The board's frame, then its cells.
-    fill(img, u, [](Vec2 p) { return sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f); }, flat(Color::rgb8(22, 26, 66, 235)));
-    fill(img, u, [](Vec2 p) { return std::fabs(sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f)) - 0.004f; },
-         flat(Color{0.7f, 0.75f, 1.0f, 0.35f}));
+    fill(
+        img, u,
+        [](Vec2 p) {
+            return sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f);
+        },
+        flat(Color::rgb8(22, 26, 66, 235)));
+    fill(
+        img, u,
+        [](Vec2 p) {
+            return std::fabs(sdBox(p, {0.5f, 0.5f}, {0.48f, 0.48f}, 0.06f)) - 0.004f;
+        },
+        flat(Color{0.7f, 0.75f, 1.0f, 0.35f}));
     const float pitch = 0.9f / kCols;  // of the picture's side
     const int cellPx = static_cast<int>(pitch * u);
     const Image cell = boardCell(cellPx);
     auto corner = [&](int row, int col) {
-        return std::pair<int, int>{static_cast<int>((0.05f + pitch * col) * u), static_cast<int>((0.05f + pitch * row) * u)};
+        return std::pair<int, int>{static_cast<int>((0.05f + pitch * col) * u),
+                                   static_cast<int>((0.05f + pitch * row) * u)};
     };
     auto centre = [&](int row, int col) { return Vec2{0.05f + pitch * (col + 0.5f), 0.05f + pitch * (row + 0.5f)}; };
     for (int r = 0; r < kRows; ++r)
@@ -655,17 +728,23 @@ engine::Image introPicture(int page, int size) {
             arrow(img, u, c + Vec2{pitch * 0.62f, 0}, c + Vec2{pitch * 1.55f, 0}, w, gold);
             // A tap beside the block: a ring and a dot, three cells down on the right.
             const Vec2 t = centre(2, 3) + Vec2{pitch * 0.2f, pitch * 0.25f};
-            fill(img, u, [=](Vec2 p) { return std::fabs(sdCircle(p, t, pitch * 0.32f)) - 0.008f; },
-                 flat(withAlpha(Color::white(), 0.8f)));
-            fill(img, u, [=](Vec2 p) { return sdCircle(p, t, pitch * 0.12f); }, flat(Color::white()));
+            fill(
+                img, u, [=](Vec2 p) { return std::fabs(sdCircle(p, t, pitch * 0.32f)) - 0.008f; },
+                flat(withAlpha(Color::white(), 0.8f)));
+            fill(
+                img, u, [=](Vec2 p) { return sdCircle(p, t, pitch * 0.12f); }, flat(Color::white()));
             break;
         }
         case 1: {
             block(0, 2, 9);
             // Where it lands: an outline in the lowest free cell of its column.
             const Vec2 land = centre(4, 2);
-            fill(img, u, [=](Vec2 p) { return std::fabs(sdBox(p, land, {pitch * 0.4f, pitch * 0.4f}, pitch * 0.1f)) - 0.006f; },
-                 flat(withAlpha(gold, 0.9f)));
+            fill(
+                img, u,
+                [=](Vec2 p) {
+                    return std::fabs(sdBox(p, land, {pitch * 0.4f, pitch * 0.4f}, pitch * 0.1f)) - 0.006f;
+                },
+                flat(withAlpha(gold, 0.9f)));
             arrow(img, u, centre(0, 2) + Vec2{0, pitch * 0.6f}, land - Vec2{0, pitch * 0.55f}, w * 1.2f, gold);
             break;
         }
@@ -682,7 +761,8 @@ engine::Image introPicture(int page, int size) {
             }
             const Vec2 a = centre(4, 1) - Vec2{pitch * 0.45f, pitch * 0.62f};
             const Vec2 b = centre(4, 3) + Vec2{pitch * 0.45f, -pitch * 0.62f};
-            fill(img, u, [=](Vec2 p) { return sdSegment(p, a, b, 0.007f); }, flat(gold));
+            fill(
+                img, u, [=](Vec2 p) { return sdSegment(p, a, b, 0.007f); }, flat(gold));
             block(2, 2, 20);
             break;
         }
@@ -694,19 +774,31 @@ engine::Image introPicture(int page, int size) {
             block(4, 3, 21);
             block(3, 3, 4);
             const float top0 = 0.05f, top1 = 0.05f + pitch;
-            fill(img, u, [=](Vec2 p) { return sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f); },
-                 flat(Color{0.95f, 0.2f, 0.25f, 0.28f}));
-            fill(img, u, [=](Vec2 p) { return std::fabs(sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f)) - 0.006f; },
-                 flat(Color{1, 0.35f, 0.35f, 0.95f}));
+            fill(
+                img, u,
+                [=](Vec2 p) {
+                    return sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f);
+                },
+                flat(Color{0.95f, 0.2f, 0.25f, 0.28f}));
+            fill(
+                img, u,
+                [=](Vec2 p) {
+                    return std::fabs(sdBox(p, {0.5f, (top0 + top1) / 2}, {0.45f, pitch / 2}, 0.02f)) - 0.006f;
+                },
+                flat(Color{1, 0.35f, 0.35f, 0.95f}));
             const Vec2 x = centre(0, 4);
             const float k = pitch * 0.28f;
-            fill(img, u, [=](Vec2 p) {
-                return std::min(sdSegment(p, x - Vec2{k, k}, x + Vec2{k, k}, 0.014f),
-                                sdSegment(p, x - Vec2{k, -k}, x + Vec2{k, -k}, 0.014f));
-            }, flat(Color{1, 0.35f, 0.35f, 1}));
+            fill(
+                img, u,
+                [=](Vec2 p) {
+                    return std::min(sdSegment(p, x - Vec2{k, k}, x + Vec2{k, k}, 0.014f),
+                                    sdSegment(p, x - Vec2{k, -k}, x + Vec2{k, -k}, 0.014f));
+                },
+                flat(Color{1, 0.35f, 0.35f, 1}));
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return img;
 }

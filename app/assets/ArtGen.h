@@ -40,7 +40,19 @@ engine::Image matchEffect(int size = 128);
 engine::Image roundedPanel(int w, int h, engine::Color colour);
 
 enum class IconKind {
-    MusicOn, MusicOff, SoundOn, SoundOff, Play, Pause, Home, Share, Star, Games, Privacy, Retry, Close
+    MusicOn,
+    MusicOff,
+    SoundOn,
+    SoundOff,
+    Play,
+    Pause,
+    Home,
+    Share,
+    Star,
+    Games,
+    Privacy,
+    Retry,
+    Close
 };
 
 inline constexpr std::array<IconKind, 13> kAllIconKinds{

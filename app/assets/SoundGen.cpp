@@ -33,9 +33,13 @@ const SineTable& sineTable() {
     static const SineTable table;
     return table;
 }
-float sine(float phase) { return sineTable()(phase); }
+float sine(float phase) {
+    return sineTable()(phase);
+}
 
-float midiHz(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
+float midiHz(int note) {
+    return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);
+}
 
 // Deterministic white noise, so that every start-up makes the same sounds.
 struct Noise {

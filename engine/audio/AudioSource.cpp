@@ -47,8 +47,8 @@ void AudioSource::playOneShot(Asset<AudioClip> c, float volumeScale) {
         return;
     }
     forgetEnded();
-    const auto id = world().audio().start(std::move(c), effectiveVolume() * volumeScale, false, handle(),
-                                          AudioEventKind::OneShot);
+    const auto id =
+        world().audio().start(std::move(c), effectiveVolume() * volumeScale, false, handle(), AudioEventKind::OneShot);
     if (id) oneShots_.push_back({id, volumeScale});
 }
 
@@ -62,10 +62,10 @@ void AudioSource::playClipAtPoint(Asset<AudioClip> c, Vec3 position, float volum
     float reach = 10;
     if (const Camera* cam = Camera::main()) {
         listener = cam->transform().position();
-        const float halfWidth = cam->orthographic ? cam->orthographicSize * cam->aspect()
-                                                  : std::abs(position.z - listener.z) *
-                                                        std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180) *
-                                                        cam->aspect();
+        const float halfWidth = cam->orthographic
+                                    ? cam->orthographicSize * cam->aspect()
+                                    : std::abs(position.z - listener.z) *
+                                          std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180) * cam->aspect();
         if (halfWidth > 0) reach = halfWidth;
     }
     const float dx = position.x - listener.x, dy = position.y - listener.y;
@@ -83,7 +83,9 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 void AudioSource::lateUpdate() {
     AudioSystem& a = world().audio();

@@ -13,9 +13,13 @@ namespace {
 // divide a second exactly in binary, and a voice should not outlive its clip by a frame.
 constexpr double kEndSlack = 1e-6;
 
-float sanitizeVolume(float v) { return v > 0 ? v : 0.0f; }  // also maps NaN to silence
+float sanitizeVolume(float v) {
+    return v > 0 ? v : 0.0f;
+}  // also maps NaN to silence
 
-bool playable(const AudioClip& c) { return c.sampleRate > 0 && c.channels > 0 && c.frames() > 0; }
+bool playable(const AudioClip& c) {
+    return c.sampleRate > 0 && c.channels > 0 && c.frames() > 0;
+}
 
 }  // namespace
 

@@ -23,9 +23,9 @@ struct AudioEvent {
     float volume;
     unsigned long long frame;
     double unscaledTime;
-    Handle source;     // empty for one-shots at a point
-    float pan = 0;     // -1 left .. 1 right; one-shots at a point only
-    Vec3 position{};   // where a one-shot at a point was placed
+    Handle source;    // empty for one-shots at a point
+    float pan = 0;    // -1 left .. 1 right; one-shots at a point only
+    Vec3 position{};  // where a one-shot at a point was placed
 };
 
 class AudioSystem {

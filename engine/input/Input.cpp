@@ -6,17 +6,26 @@ namespace engine {
 
 namespace {
 constexpr std::array<const char*, static_cast<int>(KeyCode::Count)> kKeyNames{
-    "None",      "A",          "B",       "C",         "D",         "E",          "F",         "G",
-    "H",         "I",          "J",       "K",         "L",         "M",          "N",         "O",
-    "P",         "Q",          "R",       "S",         "T",         "U",          "V",         "W",
-    "X",         "Y",          "Z",       "Alpha0",    "Alpha1",    "Alpha2",     "Alpha3",    "Alpha4",
-    "Alpha5",    "Alpha6",     "Alpha7",  "Alpha8",    "Alpha9",    "Space",      "Return",    "Escape",
-    "Backspace", "Tab",        "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "LeftShift", "RightShift",
-    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1",     "F2",         "F3",        "F4",
-    "F5",        "F6",         "F7",      "F8",        "F9",        "F10",        "F11",       "F12"};
+    "None",      "A",         "B",          "C",           "D",
+    "E",         "F",         "G",          "H",           "I",
+    "J",         "K",         "L",          "M",           "N",
+    "O",         "P",         "Q",          "R",           "S",
+    "T",         "U",         "V",          "W",           "X",
+    "Y",         "Z",         "Alpha0",     "Alpha1",      "Alpha2",
+    "Alpha3",    "Alpha4",    "Alpha5",     "Alpha6",      "Alpha7",
+    "Alpha8",    "Alpha9",    "Space",      "Return",      "Escape",
+    "Backspace", "Tab",       "LeftArrow",  "RightArrow",  "UpArrow",
+    "DownArrow", "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt",   "RightAlt",  "F1",         "F2",          "F3",
+    "F4",        "F5",        "F6",         "F7",          "F8",
+    "F9",        "F10",       "F11",        "F12"};
 }  // namespace
 
-std::span<const char* const> enumNames(KeyCode) { return kKeyNames; }
-std::string_view keyName(KeyCode k) { return kKeyNames.at(static_cast<std::size_t>(k)); }
+std::span<const char* const> enumNames(KeyCode) {
+    return kKeyNames;
+}
+std::string_view keyName(KeyCode k) {
+    return kKeyNames.at(static_cast<std::size_t>(k));
+}
 
 }  // namespace engine

@@ -12,12 +12,69 @@ namespace engine {
 
 enum class KeyCode {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Space, Return, Escape, Backspace, Tab,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 std::span<const char* const> enumNames(KeyCode);
@@ -77,17 +134,39 @@ struct InputState {
 // The current world's input.
 namespace Input {
 const InputState& state();
-inline bool getKeyDown(KeyCode k) { return state().keyDown[InputState::idx(k)]; }
-inline bool getKey(KeyCode k) { return state().keyHeld[InputState::idx(k)]; }
-inline bool getMouseButtonDown(int b) { return state().mouseDown[b]; }
-inline bool getMouseButton(int b) { return state().mouseHeld[b]; }
-inline bool getMouseButtonUp(int b) { return state().mouseUp[b]; }
-inline Vec2 mousePosition() { return state().mousePosition; }
-inline Vec2 mouseScrollDelta() { return state().mouseScrollDelta; }
-inline int touchCount() { return static_cast<int>(state().touches.size()); }
-inline const Touch& getTouch(int i) { return state().touches.at(i); }
-inline bool touchSupported() { return state().touchSupported; }
-inline bool mousePresent() { return state().mousePresent; }
+inline bool getKeyDown(KeyCode k) {
+    return state().keyDown[InputState::idx(k)];
+}
+inline bool getKey(KeyCode k) {
+    return state().keyHeld[InputState::idx(k)];
+}
+inline bool getMouseButtonDown(int b) {
+    return state().mouseDown[b];
+}
+inline bool getMouseButton(int b) {
+    return state().mouseHeld[b];
+}
+inline bool getMouseButtonUp(int b) {
+    return state().mouseUp[b];
+}
+inline Vec2 mousePosition() {
+    return state().mousePosition;
+}
+inline Vec2 mouseScrollDelta() {
+    return state().mouseScrollDelta;
+}
+inline int touchCount() {
+    return static_cast<int>(state().touches.size());
+}
+inline const Touch& getTouch(int i) {
+    return state().touches.at(i);
+}
+inline bool touchSupported() {
+    return state().touchSupported;
+}
+inline bool mousePresent() {
+    return state().mousePresent;
+}
 }  // namespace Input
 
 }  // namespace engine

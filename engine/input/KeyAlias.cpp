@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void KeyAlias::onEnable() { world().input().aliases.emplace_back(from, to); }
+void KeyAlias::onEnable() {
+    world().input().aliases.emplace_back(from, to);
+}
 
 void KeyAlias::onDisable() {
     auto& a = world().input().aliases;

@@ -11,8 +11,8 @@
 namespace engine {
 
 std::span<const char* const> enumNames(AnimProperty) {
-    static constexpr std::array<const char*, 13> n{"PositionX", "PositionY", "PositionZ", "ScaleX",    "ScaleY",
-                                                   "ScaleZ",    "RotationZ", "ColorR",    "ColorG",    "ColorB",
+    static constexpr std::array<const char*, 13> n{"PositionX", "PositionY", "PositionZ", "ScaleX", "ScaleY",
+                                                   "ScaleZ",    "RotationZ", "ColorR",    "ColorG", "ColorB",
                                                    "Alpha",     "AnchoredX", "AnchoredY"};
     return n;
 }
@@ -67,29 +67,49 @@ Quat withZAngle(Quat q, float zDeg) {
 void apply(Object& o, AnimProperty p, float v) {
     Transform& t = o.transform();
     switch (p) {
-        case AnimProperty::PositionX: t.localPosition.x = v; break;
-        case AnimProperty::PositionY: t.localPosition.y = v; break;
-        case AnimProperty::PositionZ: t.localPosition.z = v; break;
-        case AnimProperty::ScaleX: t.localScale.x = v; break;
-        case AnimProperty::ScaleY: t.localScale.y = v; break;
-        case AnimProperty::ScaleZ: t.localScale.z = v; break;
-        case AnimProperty::RotationZ: t.localRotation = withZAngle(t.localRotation, v); break;
+        case AnimProperty::PositionX:
+            t.localPosition.x = v;
+            break;
+        case AnimProperty::PositionY:
+            t.localPosition.y = v;
+            break;
+        case AnimProperty::PositionZ:
+            t.localPosition.z = v;
+            break;
+        case AnimProperty::ScaleX:
+            t.localScale.x = v;
+            break;
+        case AnimProperty::ScaleY:
+            t.localScale.y = v;
+            break;
+        case AnimProperty::ScaleZ:
+            t.localScale.z = v;
+            break;
+        case AnimProperty::RotationZ:
+            t.localRotation = withZAngle(t.localRotation, v);
+            break;
         case AnimProperty::ColorR:
         case AnimProperty::ColorG:
         case AnimProperty::ColorB:
         case AnimProperty::Alpha:
             if (Color* c = colorOf(o)) {
-                if (p == AnimProperty::ColorR) c->r = v;
-                else if (p == AnimProperty::ColorG) c->g = v;
-                else if (p == AnimProperty::ColorB) c->b = v;
-                else c->a = v;
+                if (p == AnimProperty::ColorR)
+                    c->r = v;
+                else if (p == AnimProperty::ColorG)
+                    c->g = v;
+                else if (p == AnimProperty::ColorB)
+                    c->b = v;
+                else
+                    c->a = v;
             }
             break;
         case AnimProperty::AnchoredX:
         case AnimProperty::AnchoredY:
             if (auto* r = o.getComponent<RectTransform>()) {
-                if (p == AnimProperty::AnchoredX) r->anchoredPosition.x = v;
-                else r->anchoredPosition.y = v;
+                if (p == AnimProperty::AnchoredX)
+                    r->anchoredPosition.x = v;
+                else
+                    r->anchoredPosition.y = v;
             }
             break;
     }
@@ -108,7 +128,8 @@ float sampleTime(const AnimationState& s) {
             return m <= len ? m : 2 * len - m;
         }
         case WrapMode::Once:
-        case WrapMode::ClampForever: break;
+        case WrapMode::ClampForever:
+            break;
     }
     return std::clamp(s.time, 0.0f, len);
 }
@@ -152,8 +173,8 @@ void Animation::ensureStates() {
     std::vector<AnimationState> next;
     next.reserve(known.size());
     for (const auto& c : known) {
-        auto it = std::find_if(states_.begin(), states_.end(),
-                               [&](const AnimationState& s) { return s.name == c->name; });
+        auto it =
+            std::find_if(states_.begin(), states_.end(), [&](const AnimationState& s) { return s.name == c->name; });
         if (it != states_.end()) {
             next.push_back(std::move(*it));
             next.back().clip = c;
@@ -167,7 +188,9 @@ void Animation::ensureStates() {
     states_ = std::move(next);
 }
 
-int Animation::clipCount() const { return static_cast<int>(knownClips(*this).size()); }
+int Animation::clipCount() const {
+    return static_cast<int>(knownClips(*this).size());
+}
 
 AnimationState* Animation::state(const std::string& name) {
     ensureStates();
@@ -224,7 +247,9 @@ void Animation::onEnable() {
     if (playAutomatically && clip) play();
 }
 
-void Animation::onDisable() { stop(); }
+void Animation::onDisable() {
+    stop();
+}
 
 void Animation::update() {
     ensureStates();

@@ -9,11 +9,19 @@
 namespace engine {
 
 enum class AnimProperty {
-    PositionX, PositionY, PositionZ,        // local position
-    ScaleX, ScaleY, ScaleZ,                 // local scale
-    RotationZ,                              // local rotation about z, degrees
-    ColorR, ColorG, ColorB, Alpha,          // sprite, image, text or text mesh colour
-    AnchoredX, AnchoredY                    // a RectTransform's anchored position
+    PositionX,
+    PositionY,
+    PositionZ,  // local position
+    ScaleX,
+    ScaleY,
+    ScaleZ,     // local scale
+    RotationZ,  // local rotation about z, degrees
+    ColorR,
+    ColorG,
+    ColorB,
+    Alpha,  // sprite, image, text or text mesh colour
+    AnchoredX,
+    AnchoredY  // a RectTransform's anchored position
 };
 std::span<const char* const> enumNames(AnimProperty);
 

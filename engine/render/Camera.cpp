@@ -20,7 +20,9 @@ std::vector<Ref<Camera>>& enabledCameras() {
 }
 }  // namespace
 
-void Camera::onEnable() { enabledCameras().emplace_back(this); }
+void Camera::onEnable() {
+    enabledCameras().emplace_back(this);
+}
 
 void Camera::onDisable() {
     auto& list = enabledCameras();
@@ -42,8 +44,12 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-float Camera::pixelWidth() const { return static_cast<float>(Screen::width()) * rect.width; }
-float Camera::pixelHeight() const { return static_cast<float>(Screen::height()) * rect.height; }
+float Camera::pixelWidth() const {
+    return static_cast<float>(Screen::width()) * rect.width;
+}
+float Camera::pixelHeight() const {
+    return static_cast<float>(Screen::height()) * rect.height;
+}
 float Camera::aspect() const {
     const float h = pixelHeight();
     return h > 0 ? pixelWidth() / h : 1.0f;
@@ -83,7 +89,11 @@ Vec3 Camera::viewportToScreenPoint(Vec3 v) const {
     return {rect.x * Screen::width() + v.x * pixelWidth(), rect.y * Screen::height() + v.y * pixelHeight(), v.z};
 }
 
-Vec3 Camera::worldToScreenPoint(Vec3 p) const { return viewportToScreenPoint(worldToViewportPoint(p)); }
-Vec3 Camera::screenToWorldPoint(Vec3 s) const { return viewportToWorldPoint(screenToViewportPoint(s)); }
+Vec3 Camera::worldToScreenPoint(Vec3 p) const {
+    return viewportToScreenPoint(worldToViewportPoint(p));
+}
+Vec3 Camera::screenToWorldPoint(Vec3 s) const {
+    return viewportToWorldPoint(screenToViewportPoint(s));
+}
 
 }  // namespace engine

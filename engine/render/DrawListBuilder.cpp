@@ -386,8 +386,8 @@ void addParticles(World& w, SceneItems& s) {
 }
 
 // Every kind of drawable a camera sees. Add a kind here.
-constexpr SceneKind kSceneKinds[] = {addSprites,     addTextMeshes,    addMeshes,     addLines,
-                                     addParticles,   addSceneImages,   addSceneGraphics, addSceneTexts};
+constexpr SceneKind kSceneKinds[] = {addSprites,   addTextMeshes,  addMeshes,        addLines,
+                                     addParticles, addSceneImages, addSceneGraphics, addSceneTexts};
 
 // ---- the canvases ----
 

@@ -60,5 +60,4 @@ void Image::blend(int x, int y, Color c) {
     p[3] = toByte(oa);
 }
 
-
 }  // namespace engine

@@ -16,11 +16,21 @@ struct ScreenState {
 
 namespace Screen {
 const ScreenState& state();
-inline int width() { return state().width; }
-inline int height() { return state().height; }
-inline Rect safeArea() { return state().safeArea; }
-inline ScreenOrientation orientation() { return state().orientation; }
-inline float dpi() { return state().dpi; }
+inline int width() {
+    return state().width;
+}
+inline int height() {
+    return state().height;
+}
+inline Rect safeArea() {
+    return state().safeArea;
+}
+inline ScreenOrientation orientation() {
+    return state().orientation;
+}
+inline float dpi() {
+    return state().dpi;
+}
 }  // namespace Screen
 
 }  // namespace engine

@@ -153,7 +153,9 @@ void captureTexture(std::function<void(const Image&)> done) {
     });
 }
 
-void waitForWrites() { Writer::instance().flush(true); }
+void waitForWrites() {
+    Writer::instance().flush(true);
+}
 
 void serveRequests(World& w, Backend& backend) {
     Writer::instance().flush(false);

@@ -11,9 +11,9 @@ namespace engine {
 struct Sprite {
     std::string name;
     std::shared_ptr<const Image> image;
-    Rect rect;                    // region of the image, in pixels (0,0 = top left)
-    float pixelsPerUnit = 100.0f; // pixels per scene unit
-    Vec2 pivot{0.5f, 0.5f};       // fraction of the region, (0,0) = bottom left
+    Rect rect;                     // region of the image, in pixels (0,0 = top left)
+    float pixelsPerUnit = 100.0f;  // pixels per scene unit
+    Vec2 pivot{0.5f, 0.5f};        // fraction of the region, (0,0) = bottom left
 
     Vec2 sizeInUnits() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
 

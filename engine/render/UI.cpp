@@ -9,9 +9,9 @@
 namespace engine {
 
 std::span<const char* const> enumNames(TextAnchor) {
-    static constexpr std::array<const char*, 9> n{"UpperLeft",   "UpperCenter", "UpperRight",
-                                                  "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                  "LowerLeft",   "LowerCenter", "LowerRight"};
+    static constexpr std::array<const char*, 9> n{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                  "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                  "LowerLeft",  "LowerCenter",  "LowerRight"};
     return n;
 }
 
@@ -24,8 +24,8 @@ float Canvas::scaleFactor() const {
     const ScreenState& s = world().screen();
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || s.width <= 0 || s.height <= 0) return 1;
     if (screenMatchMode == ScreenMatchMode::Expand) {
-        const float free = std::max(1.0f, static_cast<float>(s.height) - std::max(0.0f, reservedBottom) -
-                                              std::max(0.0f, reservedTop));
+        const float free =
+            std::max(1.0f, static_cast<float>(s.height) - std::max(0.0f, reservedBottom) - std::max(0.0f, reservedTop));
         return std::min(static_cast<float>(s.width) / referenceResolution.x, free / referenceResolution.y);
     }
     // Blending in log space keeps a screen twice as wide and half as tall at scale 1 for match 0.5.

@@ -33,9 +33,9 @@
 //   0x40 flags       u8: touch supported, mouse present (held), focus lost, interstitial
 //                    closed, rewarded closed (this frame only)
 // A frame without changes but with a one-frame event writes the flags byte. Steps are whole
-// microseconds (the writer rounds a real-time step to 100 µs, carrying the rest), except that a step equal to the one before stays as it was: the header's
-// "step" (exact, in hexadecimal float notation) is the step before the first frame, so a
-// fixed-step session is stored exactly.
+// microseconds (the writer rounds a real-time step to 100 µs, carrying the rest), except that a step equal to the one
+// before stays as it was: the header's "step" (exact, in hexadecimal float notation) is the step before the first
+// frame, so a fixed-step session is stored exactly.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

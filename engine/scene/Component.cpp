@@ -11,16 +11,30 @@ void Component::setEnabled(bool e) {
         enabled_ = e;
 }
 
-void Component::startRoutine(std::string name, Routine r) { world().startRoutine(*this, std::move(name), std::move(r)); }
-void Component::stopRoutine(std::string_view name) { world().stopRoutines(*this, name); }
-void Component::stopAllRoutines() { world().stopAllRoutines(*this); }
-bool Component::isRoutineRunning(std::string_view name) const { return world().isRoutineRunning(*this, name); }
+void Component::startRoutine(std::string name, Routine r) {
+    world().startRoutine(*this, std::move(name), std::move(r));
+}
+void Component::stopRoutine(std::string_view name) {
+    world().stopRoutines(*this, name);
+}
+void Component::stopAllRoutines() {
+    world().stopAllRoutines(*this);
+}
+bool Component::isRoutineRunning(std::string_view name) const {
+    return world().isRoutineRunning(*this, name);
+}
 
 void Component::invoke(std::string name, double delaySeconds, std::function<void()> call) {
     world().invoke(*this, std::move(name), delaySeconds, std::move(call));
 }
-void Component::cancelInvoke(std::string_view name) { world().cancelInvoke(*this, name); }
-void Component::cancelInvoke() { world().cancelInvoke(*this, std::nullopt); }
-bool Component::isInvoking(std::string_view name) const { return world().isInvoking(*this, name); }
+void Component::cancelInvoke(std::string_view name) {
+    world().cancelInvoke(*this, name);
+}
+void Component::cancelInvoke() {
+    world().cancelInvoke(*this, std::nullopt);
+}
+bool Component::isInvoking(std::string_view name) const {
+    return world().isInvoking(*this, name);
+}
 
 }  // namespace engine

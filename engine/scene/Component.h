@@ -100,9 +100,9 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;   // onEnable ran and onDisable has not yet
+    bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
     bool destroyPending_ = false;
-    bool inOrder_ = false;         // listed in the world's per-frame order
+    bool inOrder_ = false;  // listed in the world's per-frame order
 };
 
 // Gives a component its type name, its clone and its field visits from one `fields` list.

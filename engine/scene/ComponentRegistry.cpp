@@ -10,14 +10,18 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& table() {
 }
 }  // namespace
 
-void ComponentRegistry::add(std::string name, Factory f) { table()[std::move(name)] = std::move(f); }
+void ComponentRegistry::add(std::string name, Factory f) {
+    table()[std::move(name)] = std::move(f);
+}
 
 std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) {
     auto it = table().find(name);
     return it == table().end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::has(std::string_view name) { return table().find(name) != table().end(); }
+bool ComponentRegistry::has(std::string_view name) {
+    return table().find(name) != table().end();
+}
 
 std::vector<std::string> ComponentRegistry::names() {
     std::vector<std::string> out;

@@ -53,7 +53,9 @@ struct IsAsset<std::shared_ptr<const T>> : std::true_type {};
 
 // An enumeration that scenes name declares `std::span<const char* const> enumNames(E)`.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumNames(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    enumNames(e);
+};
 
 // Accepts any list; only used to ask whether a type has one.
 struct FieldProbe {
@@ -66,7 +68,9 @@ struct FieldProbe {
 };
 
 template <class T>
-concept HasFields = requires(FieldProbe& p) { T::fields(p); };
+concept HasFields = requires(FieldProbe& p) {
+    T::fields(p);
+};
 
 // The instance a job is walking; a nested record becomes the instance while its list runs.
 class FieldWalk {
@@ -148,7 +152,8 @@ public:
         } else if constexpr (IsRef<T>::value) {
             using C = std::remove_pointer_t<decltype(value.get())>;
             Handle h;
-            readComponent(h, [](Object& o) -> Component* { return o.getComponent<C>(); }, C::kTypeName);
+            readComponent(
+                h, [](Object& o) -> Component* { return o.getComponent<C>(); }, C::kTypeName);
             value.setHandle(h);
         } else if constexpr (IsAsset<T>::value) {
             using A = typename T::element_type;
@@ -368,7 +373,8 @@ std::string fieldText(const T& value) {
         return "asset@" + std::to_string(reinterpret_cast<std::uintptr_t>(value.get()));
     } else if constexpr (IsVector<T>::value) {
         std::string s = "[";
-        for (std::size_t i = 0; i < value.size(); ++i) s += (i ? ", " : "") + fieldText(static_cast<typename T::value_type>(value[i]));
+        for (std::size_t i = 0; i < value.size(); ++i)
+            s += (i ? ", " : "") + fieldText(static_cast<typename T::value_type>(value[i]));
         return s + "]";
     } else if constexpr (std::is_same_v<T, OperationArg>) {
         return detail::operationArgText(value);

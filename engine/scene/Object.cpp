@@ -6,9 +6,13 @@ namespace engine {
 
 Object::~Object() = default;
 
-void Object::setActive(bool active) { world_->setObjectActive(*this, active); }
+void Object::setActive(bool active) {
+    world_->setObjectActive(*this, active);
+}
 
-void Object::attachComponent(std::unique_ptr<Component> c) { world_->attachComponent(*this, std::move(c)); }
+void Object::attachComponent(std::unique_ptr<Component> c) {
+    world_->attachComponent(*this, std::move(c));
+}
 
 std::string Object::path() const {
     std::string p = name;
@@ -16,9 +20,13 @@ std::string Object::path() const {
     return p;
 }
 
-Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+    return parent_ ? &parent_->transform_ : nullptr;
+}
 
-Transform& Transform::child(int i) const { return children_.at(static_cast<std::size_t>(i))->transform_; }
+Transform& Transform::child(int i) const {
+    return children_.at(static_cast<std::size_t>(i))->transform_;
+}
 
 Transform* Transform::find(std::string_view path) const {
     const Transform* t = this;

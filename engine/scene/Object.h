@@ -127,7 +127,7 @@ private:
     Handle handle_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    int sceneId_ = -1;             // -1: not in a scene (a template, or being built)
+    int sceneId_ = -1;  // -1: not in a scene (a template, or being built)
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;

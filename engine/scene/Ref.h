@@ -50,7 +50,9 @@ public:
 
 private:
     template <class U>
-    static Handle handleOf(U* target) { return target->handle(); }
+    static Handle handleOf(U* target) {
+        return target->handle();
+    }
     Handle handle_;
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -29,12 +29,14 @@ void brief(const json& j, std::string& out, std::size_t max) {
         for (auto it = j.begin(); it != j.end() && out.size() <= max; ++it) {
             if (!first) out += ',';
             first = false;
-            if (j.is_object()) out += json(it.key().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace) + ':';
+            if (j.is_object())
+                out += json(it.key().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace) + ':';
             brief(*it, out, max);
         }
         out += j.is_array() ? ']' : '}';
     } else if (j.is_string()) {
-        out += json(j.get_ref<const std::string&>().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace);
+        out +=
+            json(j.get_ref<const std::string&>().substr(0, max)).dump(-1, ' ', false, json::error_handler_t::replace);
     } else {
         out += j.dump();
     }
@@ -60,9 +62,12 @@ std::optional<std::size_t> tooDeep(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -328,8 +333,10 @@ private:
             if (!keys.count(it.key())) fail(place, "unknown key \"" + it.key() + "\"");
 
         Object* o = isTemplate && !parent ? world.createTemplate(name) : world.createObject(name);
-        if (parent) world.setParent(*o, parent, false);
-        else if (isTemplate) o->transform().localPosition = {};
+        if (parent)
+            world.setParent(*o, parent, false);
+        else if (isTemplate)
+            o->transform().localPosition = {};
         const std::string path = prefix + name;
         if (!paths.emplace(path, o).second) fail(place, "two objects at \"" + path + "\"");
 
@@ -399,8 +406,12 @@ private:
     std::vector<PendingFields> fields;
 };
 
-void JsonFieldLoader::fail(const std::string& what) { reader_.fail(place_, what); }
-World& JsonFieldLoader::world() { return reader_.world; }
+void JsonFieldLoader::fail(const std::string& what) {
+    reader_.fail(place_, what);
+}
+World& JsonFieldLoader::world() {
+    return reader_.world;
+}
 
 void JsonFieldLoader::readObject(Handle& h) {
     if (cur().is_null()) {

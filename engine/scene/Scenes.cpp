@@ -29,9 +29,13 @@ SceneInfo* SceneSet::byId(int id) {
     return nullptr;
 }
 
-const SceneInfo* SceneSet::byId(int id) const { return const_cast<SceneSet*>(this)->byId(id); }
+const SceneInfo* SceneSet::byId(int id) const {
+    return const_cast<SceneSet*>(this)->byId(id);
+}
 
-void SceneSet::erase(int id) { std::erase_if(scenes_, [id](auto& x) { return x.id == id; }); }
+void SceneSet::erase(int id) {
+    std::erase_if(scenes_, [id](auto& x) { return x.id == id; });
+}
 
 bool SceneSet::isLoaded(std::string_view name) const {
     return std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.loaded && s.name == name; });
@@ -58,17 +62,28 @@ std::vector<SceneSet::PendingLoad> SceneSet::takeDueLoads(unsigned long long fra
 
 // ---- loading -----------------------------------------------------------------------------------
 
-SceneInfo* World::scene(std::string_view name) { return scenes_.byName(name); }
-SceneInfo* World::sceneById(int id) { return scenes_.byId(id); }
-void World::addSceneSource(std::string name, SceneSource source) { scenes_.addSource(std::move(name), std::move(source)); }
-
-void World::addSceneFile(std::string name, std::string path) {
-    addSceneSource(std::move(name), [path = std::move(path)](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
+SceneInfo* World::scene(std::string_view name) {
+    return scenes_.byName(name);
+}
+SceneInfo* World::sceneById(int id) {
+    return scenes_.byId(id);
+}
+void World::addSceneSource(std::string name, SceneSource source) {
+    scenes_.addSource(std::move(name), std::move(source));
 }
 
-bool World::hasSceneSource(std::string_view name) const { return scenes_.source(name) != nullptr; }
+void World::addSceneFile(std::string name, std::string path) {
+    addSceneSource(std::move(name),
+                   [path = std::move(path)](World& w, int sceneId) { loadSceneFile(w, path, sceneId); });
+}
 
-bool World::isSceneLoaded(std::string_view name) const { return scenes_.isLoaded(name); }
+bool World::hasSceneSource(std::string_view name) const {
+    return scenes_.source(name) != nullptr;
+}
+
+bool World::isSceneLoaded(std::string_view name) const {
+    return scenes_.isLoaded(name);
+}
 
 int World::buildScene(const std::string& name, const SceneSource& source) {
     const int id = scenes_.create(name);

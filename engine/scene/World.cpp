@@ -13,15 +13,21 @@ namespace engine {
 
 World* World::current_ = nullptr;
 
-World* World::current() { return current_; }
-void World::makeCurrent() { current_ = this; }
+World* World::current() {
+    return current_;
+}
+void World::makeCurrent() {
+    current_ = this;
+}
 
 void* resolveHandle(Handle h) {
     World* w = World::current();
     return w ? w->resolve(h) : nullptr;
 }
 
-Assets& assetsOf(World& w) { return w.assets(); }
+Assets& assetsOf(World& w) {
+    return w.assets();
+}
 
 World::World()
     : audio_(std::make_unique<AudioSystem>()), physics2D_(std::make_unique<Physics2D>()), previous_(current_) {
@@ -37,7 +43,9 @@ World::~World() {
     if (current_ == this) current_ = previous_;
 }
 
-void* World::resolve(Handle h) const { return objects_.resolve(h); }
+void* World::resolve(Handle h) const {
+    return objects_.resolve(h);
+}
 
 // ---- creation -----------------------------------------------------------------------------
 
@@ -259,8 +267,7 @@ Object* World::instantiate(const Object& original, Transform* parent) {
 }
 
 Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent) {
-    return attachClone(cloneDetached(original), parent ? &parent->object() : nullptr,
-                       std::pair{position, rotation});
+    return attachClone(cloneDetached(original), parent ? &parent->object() : nullptr, std::pair{position, rotation});
 }
 
 // ---- destruction ---------------------------------------------------------------------------

@@ -90,10 +90,18 @@ ServiceSlot<TrackingPermission, NonIOSTracking>& trackingSlot() {
 
 }  // namespace
 
-AdsSdk& sdk() { return sdkSlot().get(); }
-void setSdk(std::shared_ptr<AdsSdk> next) { sdkSlot().set(std::move(next)); }
-TrackingPermission& tracking() { return trackingSlot().get(); }
-void setTracking(std::shared_ptr<TrackingPermission> next) { trackingSlot().set(std::move(next)); }
+AdsSdk& sdk() {
+    return sdkSlot().get();
+}
+void setSdk(std::shared_ptr<AdsSdk> next) {
+    sdkSlot().set(std::move(next));
+}
+TrackingPermission& tracking() {
+    return trackingSlot().get();
+}
+void setTracking(std::shared_ptr<TrackingPermission> next) {
+    trackingSlot().set(std::move(next));
+}
 
 void runCallback(const char* where, const std::function<void()>& call) {
     if (!call) return;

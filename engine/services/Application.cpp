@@ -5,9 +5,13 @@
 
 namespace engine::Application {
 
-ApplicationState& state() { return World::current()->application(); }
+ApplicationState& state() {
+    return World::current()->application();
+}
 
-void quit() { state().quitRequested = true; }
+void quit() {
+    state().quitRequested = true;
+}
 
 bool openURL(const std::string& url) {
     auto& s = state();

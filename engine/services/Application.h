@@ -25,7 +25,9 @@ struct ApplicationState {
 
 namespace Application {
 ApplicationState& state();
-inline RuntimePlatform platform() { return state().platform; }
+inline RuntimePlatform platform() {
+    return state().platform;
+}
 void quit();
 bool openURL(const std::string& url);
 // Asks for a short on-screen message; a Notice in the scene shows it (none: nothing is shown).

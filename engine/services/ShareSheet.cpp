@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "engine/log.h"
-#include "engine/services/Application.h"
 #include "engine/scene/World.h"
+#include "engine/services/Application.h"
 #include "engine/services/ServiceSlot.h"
 
 namespace engine::share {
@@ -117,7 +117,11 @@ bool FakeShareSheet::close(ShareResult result, const std::string& shareTarget) {
     return true;
 }
 
-ShareSheet& sheet() { return sheetSlot().get(); }
-void setSheet(std::shared_ptr<ShareSheet> next) { sheetSlot().set(std::move(next)); }
+ShareSheet& sheet() {
+    return sheetSlot().get();
+}
+void setSheet(std::shared_ptr<ShareSheet> next) {
+    sheetSlot().set(std::move(next));
+}
 
 }  // namespace engine::share

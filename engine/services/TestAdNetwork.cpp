@@ -1,12 +1,12 @@
 #include "engine/services/TestAdNetwork.h"
 
-#include "engine/scene/World.h"
-
 #include <algorithm>
 #include <mutex>
 #include <random>
 #include <type_traits>
 #include <vector>
+
+#include "engine/scene/World.h"
 
 namespace engine::ads {
 

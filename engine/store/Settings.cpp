@@ -38,7 +38,9 @@ constexpr std::string_view kEnd = "end ";
 // Corrupt files kept aside: "<file>.corrupt" (the newest) to "<file>.corrupt.<kKeptAsides - 1>".
 constexpr int kKeptAsides = 3;
 
-std::string errnoText(int err) { return std::generic_category().message(err); }
+std::string errnoText(int err) {
+    return std::generic_category().message(err);
+}
 
 void checkKey(const std::string& key) {
     if (key.empty()) throw std::invalid_argument("Settings: empty key");
@@ -47,11 +49,12 @@ void checkKey(const std::string& key) {
 }
 
 bool validKey(std::string_view key) {
-    return !key.empty() &&
-           key.find_first_of(std::string_view("\n\t\0", 3)) == std::string_view::npos;
+    return !key.empty() && key.find_first_of(std::string_view("\n\t\0", 3)) == std::string_view::npos;
 }
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
 
 void appendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -89,8 +92,7 @@ std::optional<std::string> unescape(std::string_view s) {
         if (i + 1 < s.size() && s[i + 1] == '\\') {
             out += '\\';
             i += 1;
-        } else if (i + 3 < s.size() && s[i + 1] == 'x' && hexDigit(s[i + 2]) >= 0 &&
-                   hexDigit(s[i + 3]) >= 0) {
+        } else if (i + 3 < s.size() && s[i + 1] == 'x' && hexDigit(s[i + 2]) >= 0 && hexDigit(s[i + 3]) >= 0) {
             out += static_cast<char>(hexDigit(s[i + 2]) * 16 + hexDigit(s[i + 3]));
             i += 3;
         } else {
@@ -126,8 +128,7 @@ std::optional<std::string> parseText(std::string_view text, Map& out) {
         if (ended) return lineError(lineNo, "text after the end marker");
         const auto line = text.substr(pos, nl == std::string_view::npos ? nl : nl - pos);
         // Junk without a line end is still junk, not a cut-short settings file.
-        const bool junkHeader = lineNo == 1 && !kHeader.starts_with(line) &&
-                                !line.starts_with(kHeaderName);
+        const bool junkHeader = lineNo == 1 && !kHeader.starts_with(line) && !line.starts_with(kHeaderName);
         if (nl == std::string_view::npos && !junkHeader)
             return lineError(lineNo, "cut short (no line end, no end marker)");
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
@@ -141,9 +142,8 @@ std::optional<std::string> parseText(std::string_view text, Map& out) {
             const auto count = parseNumber<std::size_t>(line.substr(kEnd.size()));
             if (!count) return lineError(lineNo, "bad end marker");
             if (*count != out.size())
-                return lineError(lineNo, "end marker counts " + std::to_string(*count) +
-                                             " entries, " + std::to_string(out.size()) +
-                                             " were read");
+                return lineError(lineNo, "end marker counts " + std::to_string(*count) + " entries, " +
+                                             std::to_string(out.size()) + " were read");
             ended = true;
             continue;
         }
@@ -247,9 +247,13 @@ std::optional<std::string> checkSettingsText(std::string_view text) {
     return std::nullopt;
 }
 
-Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
 
-Settings::~Settings() { flushIfDirty(); }
+Settings::~Settings() {
+    flushIfDirty();
+}
 
 void Settings::load() {
     // O_NONBLOCK so a FIFO in the file's place cannot hang the start-up.
@@ -259,8 +263,7 @@ void Settings::load() {
         if (err == ENOENT) return;
         // Something is there that we could not open; keep it when we first write.
         keepOriginal_ = err != ENOTDIR;
-        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) +
-                   "); using defaults");
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) + "); using defaults");
         return;
     }
     std::string text;
@@ -288,15 +291,13 @@ void Settings::load() {
     ::close(fd);
     if (!problem.empty()) {
         keepOriginal_ = true;
-        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem +
-                   "); using defaults");
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem + "); using defaults");
         return;
     }
     std::map<std::string, Value> parsed;
     if (const auto error = parseText(text, parsed)) {
         keepOriginal_ = true;
-        Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error +
-                   "); using defaults");
+        Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error + "); using defaults");
         return;
     }
     values_ = std::move(parsed);
@@ -332,10 +333,9 @@ void Settings::put(const std::string& key, Value value) {
         const Value& old = it->second;
         const bool same =
             old.index() == value.index() &&
-            (std::holds_alternative<float>(value)
-                 ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
-                       std::bit_cast<std::uint32_t>(std::get<float>(value))
-                 : old == value);
+            (std::holds_alternative<float>(value) ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
+                                                        std::bit_cast<std::uint32_t>(std::get<float>(value))
+                                                  : old == value);
         if (same) return;
         it->second = std::move(value);
     } else {
@@ -344,11 +344,19 @@ void Settings::put(const std::string& key, Value value) {
     dirty_ = true;
 }
 
-void Settings::setInt(const std::string& key, int value) { put(key, value); }
-void Settings::setFloat(const std::string& key, float value) { put(key, value); }
-void Settings::setString(const std::string& key, const std::string& value) { put(key, value); }
+void Settings::setInt(const std::string& key, int value) {
+    put(key, value);
+}
+void Settings::setFloat(const std::string& key, float value) {
+    put(key, value);
+}
+void Settings::setString(const std::string& key, const std::string& value) {
+    put(key, value);
+}
 
-bool Settings::hasKey(const std::string& key) const { return values_.contains(key); }
+bool Settings::hasKey(const std::string& key) const {
+    return values_.contains(key);
+}
 
 void Settings::deleteKey(const std::string& key) {
     if (values_.erase(key) > 0) dirty_ = true;
@@ -360,16 +368,19 @@ void Settings::deleteAll() {
     dirty_ = true;
 }
 
-bool Settings::save() { return write(false); }
+bool Settings::save() {
+    return write(false);
+}
 
-void Settings::flushIfDirty() { write(true); }
+void Settings::flushIfDirty() {
+    write(true);
+}
 
 bool Settings::write(bool quietRepeat) {
     if (!dirty_) return true;
     try {
         auto fail = [&](const std::string& what) {
-            std::string line = "Settings: could not save " + file_.string() + " (" + what +
-                               "); values kept in memory";
+            std::string line = "Settings: could not save " + file_.string() + " (" + what + "); values kept in memory";
             if (!quietRepeat || line != lastFailure_) Log::warn(line);
             lastFailure_ = std::move(line);
             return false;
@@ -408,7 +419,7 @@ bool Settings::write(bool quietRepeat) {
                 Log::warn("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
             else if (err != ENOENT)
                 Log::warn("Settings: could not keep corrupt file " + file_.string() + " aside (" + errnoText(err) +
-                           "); replacing it");
+                          "); replacing it");
             keepOriginal_ = false;
         }
 
@@ -428,8 +439,7 @@ bool Settings::write(bool quietRepeat) {
         const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
         const int syncErr = errno;
         ::close(dfd);
-        if (!synced)
-            return fail("cannot sync directory " + dir.string() + ": " + errnoText(syncErr));
+        if (!synced) return fail("cannot sync directory " + dir.string() + ": " + errnoText(syncErr));
 
         dirty_ = false;
         lastFailure_.clear();

@@ -21,15 +21,25 @@
 namespace engine {
 
 namespace Time {
-const Clock& clock() { return World::current()->clock(); }
-void setTimeScale(float s) { World::current()->clock().timeScale = std::max(0.0f, s); }
-void setMaximumDeltaTime(float s) { World::current()->clock().maximumDeltaTime = s; }
+const Clock& clock() {
+    return World::current()->clock();
+}
+void setTimeScale(float s) {
+    World::current()->clock().timeScale = std::max(0.0f, s);
+}
+void setMaximumDeltaTime(float s) {
+    World::current()->clock().maximumDeltaTime = s;
+}
 }  // namespace Time
 namespace Input {
-const InputState& state() { return World::current()->input(); }
+const InputState& state() {
+    return World::current()->input();
+}
 }  // namespace Input
 namespace Screen {
-const ScreenState& state() { return World::current()->screen(); }
+const ScreenState& state() {
+    return World::current()->screen();
+}
 }  // namespace Screen
 
 void World::frame(Backend& backend) {

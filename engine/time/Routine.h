@@ -25,8 +25,8 @@ enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Ope
 // entry; every routine of the entry's chain points at it from its promise.
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double until = 0;               // clock value for the two kinds of seconds
-    unsigned long long frame = 0;   // frame in which the wait began
+    double until = 0;              // clock value for the two kinds of seconds
+    unsigned long long frame = 0;  // frame in which the wait began
     const AsyncOperation* operation = nullptr;
     std::coroutine_handle<> resumePoint;
 };

@@ -1,7 +1,7 @@
 // Routines and scheduled calls: started by a component, resumed by the frame (steps 5 and 9).
-#include <algorithm>
-
 #include "engine/time/Scheduler.h"
+
+#include <algorithm>
 
 #include "engine/log.h"
 #include "engine/scene/World.h"
@@ -13,15 +13,21 @@ namespace {
 constexpr double kClockSlack = 1e-9;
 }  // namespace
 
-double gameClockNow() { return World::current()->clock().time; }
-double realClockNow() { return World::current()->clock().unscaledTime; }
-unsigned long long frameNow() { return World::current()->clock().frameCount; }
+double gameClockNow() {
+    return World::current()->clock().time;
+}
+double realClockNow() {
+    return World::current()->clock().unscaledTime;
+}
+unsigned long long frameNow() {
+    return World::current()->clock().frameCount;
+}
 
 void Scheduler::startRoutine(Component& owner, std::string name, Routine r) {
     if (!r.valid()) return;
     if (!owner.object_ || !owner.object_->activeInHierarchy()) {
         Log::warn("Coroutine couldn't be started because the game object '" +
-                   (owner.object_ ? owner.object_->name : std::string()) + "' is inactive!");
+                  (owner.object_ ? owner.object_->name : std::string()) + "' is inactive!");
         return;
     }
     auto e = std::make_unique<RoutineEntry>(RoutineEntry{&owner, std::move(name), std::move(r), {}});
@@ -90,11 +96,20 @@ void Scheduler::runRoutines(bool endOfFrame) {
             due = w.kind == WaitKind::EndOfFrame;
         } else if (clock_.frameCount > w.frame) {
             switch (w.kind) {
-                case WaitKind::NextFrame: due = true; break;
-                case WaitKind::GameSeconds: due = clock_.time + kClockSlack >= w.until; break;
-                case WaitKind::RealSeconds: due = clock_.unscaledTime + kClockSlack >= w.until; break;
-                case WaitKind::Operation: due = !w.operation || w.operation->isDone; break;
-                default: break;
+                case WaitKind::NextFrame:
+                    due = true;
+                    break;
+                case WaitKind::GameSeconds:
+                    due = clock_.time + kClockSlack >= w.until;
+                    break;
+                case WaitKind::RealSeconds:
+                    due = clock_.unscaledTime + kClockSlack >= w.until;
+                    break;
+                case WaitKind::Operation:
+                    due = !w.operation || w.operation->isDone;
+                    break;
+                default:
+                    break;
             }
         }
         if (due) resume(e);

@@ -39,9 +39,9 @@ enum class tipoMusica : std::int32_t {
 // Indexed by value: scene files name the ids by these strings.
 inline std::span<const char* const> enumNames(tipoSonido) {
     static constexpr std::array<const char*, 17> kNames{
-        "PUBLICIDAD", "BOTON",     "BOTON_MORE_GAMES", "RELOJ",  "ACIERTO", "MUERTE",
-        "CAMBIO",     "LEVEL",     "GAMEOVER1",        "GAMEOVER2", "FINAL", "UFF",
-        "TOQUE1",     "TOQUE2",    "FICHA1",           "FICHA2", "CLICK2"};
+        "PUBLICIDAD", "BOTON",  "BOTON_MORE_GAMES", "RELOJ",     "ACIERTO", "MUERTE",
+        "CAMBIO",     "LEVEL",  "GAMEOVER1",        "GAMEOVER2", "FINAL",   "UFF",
+        "TOQUE1",     "TOQUE2", "FICHA1",           "FICHA2",    "CLICK2"};
     return kNames;
 }
 

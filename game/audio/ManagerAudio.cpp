@@ -21,7 +21,9 @@ std::string nameOf(E e) {
 }
 
 // Without a store (tests, tools) every key reads as absent.
-int storedInt(engine::Settings* s, const char* key, int absent) { return s ? s->getInt(key, absent) : absent; }
+int storedInt(engine::Settings* s, const char* key, int absent) {
+    return s ? s->getInt(key, absent) : absent;
+}
 
 void storeSwitch(engine::Settings* s, const char* key, bool value) {
     if (!s) return;

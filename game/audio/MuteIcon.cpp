@@ -14,9 +14,13 @@ ManagerAudio& manager() {
 }
 }  // namespace
 
-void MuteIcon::UpdateIconMusic() { show(manager().muteMusic); }
+void MuteIcon::UpdateIconMusic() {
+    show(manager().muteMusic);
+}
 
-void MuteIcon::UpdateIconSound() { show(manager().muteSound); }
+void MuteIcon::UpdateIconSound() {
+    show(manager().muteSound);
+}
 
 void MuteIcon::show(bool flag) {
     if (!image) image = gameObject().getComponent<engine::UIImage>();

@@ -36,8 +36,7 @@ void BlockManager::start() {
     // The value stands even when the picture below is missing: the controller relies on it.
     numBlock = b;
     if (const int g = grupoColor(b); g != 0) colorBlock = g;
-    if (b < 0 || b >= sprites)
-        throw engine::ConfigError("vSprite has no sprite for value " + std::to_string(b));
+    if (b < 0 || b >= sprites) throw engine::ConfigError("vSprite has no sprite for value " + std::to_string(b));
     engine::SpriteRenderer* sr = engine::require(spriteRenderer.get(), "no SpriteRenderer for ", gameObject().name);
     sr->sprite = vSprite[static_cast<std::size_t>(b)];
 }

@@ -12,8 +12,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Screenshot.h"
-#include "engine/store/Settings.h"
 #include "engine/scene/World.h"
+#include "engine/store/Settings.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/core/BlockManager.h"
 #include "game/core/Celebraciones.h"
@@ -22,8 +22,8 @@
 #include "game/flow/ManagerCamara.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
-#include "game/ui/ManagerUI.h"
 #include "game/ui/BaseContador.h"
+#include "game/ui/ManagerUI.h"
 
 namespace game {
 
@@ -137,7 +137,8 @@ void ManagerGame::Update_estado_game() {
             ui->ShowPage("GameOver");
             engine::Screenshot::capture("imagen.png");
             countBestUpTo(n);
-            GoogleAdMobController_Quorvane* ads = engine::require(GoogleAdMobController_Quorvane::main.get(), "ManagerGame: there is no advertising controller");
+            GoogleAdMobController_Quorvane* ads = engine::require(GoogleAdMobController_Quorvane::main.get(),
+                                                                  "ManagerGame: there is no advertising controller");
             ads->showInterstitialGame(0);
             break;
         }
@@ -208,8 +209,12 @@ void ManagerGame::doDrop() {
     posBlockMatriz += moveMatriz * static_cast<float>(n);
 }
 
-float ManagerGame::CalculateXTransform(int c) const { return game::CalculateXTransform(tamanoCuadro, numColumnas, c); }
-float ManagerGame::CalculateYTransform(int r) const { return game::CalculateYTransform(tamanoCuadro, numFilas, r); }
+float ManagerGame::CalculateXTransform(int c) const {
+    return game::CalculateXTransform(tamanoCuadro, numColumnas, c);
+}
+float ManagerGame::CalculateYTransform(int r) const {
+    return game::CalculateYTransform(tamanoCuadro, numFilas, r);
+}
 
 // ---- spawning and the play routine ------------------------------------------------------
 
@@ -246,7 +251,9 @@ void ManagerGame::newBlock() {
     }
 }
 
-void ManagerGame::Activar() { startRoutine("BaseSessionGame", BaseSessionGame()); }
+void ManagerGame::Activar() {
+    startRoutine("BaseSessionGame", BaseSessionGame());
+}
 
 engine::Routine ManagerGame::BaseSessionGame() {
     estadoBlock = estadBlockTipo::nuevo;
@@ -276,7 +283,8 @@ engine::Routine ManagerGame::BaseSessionGame() {
             case estadBlockTipo::parado: {
                 ManagerAudio::PlaySound(tipoSonido::TOQUE2);
                 engine::Object* b = currentBlock.get();
-                BlockManager* bm = engine::require(b ? b->getComponent<BlockManager>() : nullptr, "ManagerGame: the current block has no BlockManager");
+                BlockManager* bm = engine::require(b ? b->getComponent<BlockManager>() : nullptr,
+                                                   "ManagerGame: the current block has no BlockManager");
                 blockTableroValores(row(), column()) = bm->numBlock;
                 blockObjects(row(), column()) = b;
                 estadoBlock = estadBlockTipo::encontrando;
@@ -293,7 +301,9 @@ engine::Routine ManagerGame::BaseSessionGame() {
 
 // ---- matching, clearing and collapse --------------------------------------------------
 
-bool ManagerGame::matches(int v, int s) const { return v == s || BlockManager::mismoColor(v, s); }
+bool ManagerGame::matches(int v, int s) const {
+    return v == s || BlockManager::mismoColor(v, s);
+}
 
 bool ManagerGame::CheckMatch(int lFila, int lColumna) {
     vHorizontal.clear();
@@ -321,8 +331,10 @@ engine::Routine ManagerGame::findMatch() {
         for (int f = numFilas - 1; f >= 1; --f) {
             for (int c = 0; c < numColumnas; ++c) {
                 if (blockTableroValores(f, c) == vacia || !CheckMatch(f, c)) continue;
-                if (vHorizontal.size() > 1) vMarcadoBorrar.insert(vMarcadoBorrar.end(), vHorizontal.begin(), vHorizontal.end());
-                if (vVertical.size() > 1) vMarcadoBorrar.insert(vMarcadoBorrar.end(), vVertical.begin(), vVertical.end());
+                if (vHorizontal.size() > 1)
+                    vMarcadoBorrar.insert(vMarcadoBorrar.end(), vHorizontal.begin(), vHorizontal.end());
+                if (vVertical.size() > 1)
+                    vMarcadoBorrar.insert(vMarcadoBorrar.end(), vVertical.begin(), vVertical.end());
                 found = true;
             }
         }

@@ -39,8 +39,8 @@ private:
     std::size_t index(int r, int c) const {
         if (r < 0 || c < 0 || r >= rows || c >= cols)
             throw std::out_of_range("Grid: cell (" + std::to_string(r) + ", " + std::to_string(c) +
-                                    ") is outside the " + std::to_string(rows) + " x " +
-                                    std::to_string(cols) + " board");
+                                    ") is outside the " + std::to_string(rows) + " x " + std::to_string(cols) +
+                                    " board");
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
     }
 };

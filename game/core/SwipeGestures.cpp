@@ -12,7 +12,9 @@ namespace {
 constexpr std::array<const char*, 5> kNames{"SwipeUp", "SwipeDown", "SwipeLeft", "SwipeRight", "None"};
 }
 
-std::span<const char* const> enumNames(SwipeGesture) { return kNames; }
+std::span<const char* const> enumNames(SwipeGesture) {
+    return kNames;
+}
 
 std::string_view toString(SwipeGesture g) {
     const auto i = static_cast<std::size_t>(g);
@@ -24,7 +26,9 @@ SwipeGesture SwipeGestures::ThisFrame() {
     return _swipeGestureThisFrame;
 }
 
-void SwipeGestures::ThisFrame(SwipeGesture g) { _swipeGestureThisFrame = g; }
+void SwipeGestures::ThisFrame(SwipeGesture g) {
+    _swipeGestureThisFrame = g;
+}
 
 engine::Vec2 SwipeGestures::minDeltaPixels() const {
     // The factor applies twice on purpose: 0.2 gives 0.04 of the shorter screen side.
@@ -88,6 +92,8 @@ void SwipeGestures::awake() {
     _swipeGestureThisFrame = SwipeGesture::None;
 }
 
-void SwipeGestures::update() { EnsureInputsAreFactoredIn(); }
+void SwipeGestures::update() {
+    EnsureInputsAreFactoredIn();
+}
 
 }  // namespace game

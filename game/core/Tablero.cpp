@@ -10,7 +10,9 @@ namespace game {
 
 engine::Ref<Tablero> Tablero::main;
 
-void Tablero::awake() { main = this; }
+void Tablero::awake() {
+    main = this;
+}
 
 void Tablero::onEnable() {
     // A container already marked for destruction (disabled and enabled again in one frame)
@@ -38,8 +40,7 @@ void Tablero::CrearTablero() {
     cuadrosTablero = container;
     container->transform().setParent(&transform(), true);
 
-    if (numFilas > 0 && numColumnas > 0 && !CellTemplate)
-        throw engine::ConfigError("Tablero: CellTemplate is not set");
+    if (numFilas > 0 && numColumnas > 0 && !CellTemplate) throw engine::ConfigError("Tablero: CellTemplate is not set");
     const float z = transform().position().z;
     for (int i = 0; i < numFilas; ++i) {
         for (int a = 0; a < numColumnas; ++a) {

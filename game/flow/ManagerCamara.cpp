@@ -20,7 +20,8 @@ void ManagerCamara::awake() {
 }
 
 engine::Camera& ManagerCamara::camera() const {
-    auto* c = engine::require(gameObject().getComponent<engine::Camera>(), "ManagerCamara needs a Camera on ", gameObject());
+    auto* c =
+        engine::require(gameObject().getComponent<engine::Camera>(), "ManagerCamara needs a Camera on ", gameObject());
     return *c;
 }
 

@@ -29,7 +29,9 @@ template void ManagerGameSingleton::fields(engine::FieldCopier&);
 template void ManagerGameSingleton::fields(engine::FieldLister&);
 template void ManagerGameSingleton::fields(engine::FieldProbe&);
 
-void ManagerGameSingleton::awake() { primeraVez = true; }
+void ManagerGameSingleton::awake() {
+    primeraVez = true;
+}
 
 ManagerGameSingleton* ManagerGameSingleton::Instance() {
     if (auto* live = _instance.get()) return live;
@@ -51,7 +53,9 @@ void ManagerGameSingleton::SetGameState(GameState state) {
     OnStateChange.invoke();
 }
 
-void ManagerGameSingleton::Initialize() { LoadScene("EscenaGame"); }
+void ManagerGameSingleton::Initialize() {
+    LoadScene("EscenaGame");
+}
 
 void ManagerGameSingleton::LoadScene(const std::string& sceneName) {
     engine::World& w = world();

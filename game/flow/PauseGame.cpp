@@ -4,7 +4,11 @@
 
 namespace game {
 
-void PauseGame::onEnable() { engine::Time::setTimeScale(0); }
-void PauseGame::onDisable() { engine::Time::setTimeScale(1); }
+void PauseGame::onEnable() {
+    engine::Time::setTimeScale(0);
+}
+void PauseGame::onDisable() {
+    engine::Time::setTimeScale(1);
+}
 
 }  // namespace game

@@ -42,7 +42,8 @@ void TableroIconosJuegos::onEnable() {
         !cell->getComponentInChildren<engine::UIText>(true))
         throw engine::ConfigError("TableroIconosJuegos: CellTemplate \"" + cell->name +
                                   "\" needs an OpenURL, an Image and a Text");
-    const ManagerIconosMoreGames* iconos = engine::require(ManagerTextosGames::iconosManagerIconosMoreGames.get(), "TableroIconosJuegos: there is no ManagerIconosMoreGames");
+    const ManagerIconosMoreGames* iconos = engine::require(ManagerTextosGames::iconosManagerIconosMoreGames.get(),
+                                                           "TableroIconosJuegos: there is no ManagerIconosMoreGames");
     if (iconos->iconos.size() < static_cast<std::size_t>(kGamesShown))
         throw engine::ConfigError("TableroIconosJuegos: ManagerIconosMoreGames has " +
                                   std::to_string(iconos->iconos.size()) + " icons, one per game needs " +

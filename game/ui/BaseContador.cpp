@@ -1,7 +1,7 @@
 #include "game/ui/BaseContador.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "engine/time/Clock.h"
@@ -60,7 +60,9 @@ void BaseContador::onEnable() {
     if (!pausa) startRoutine("ContadorRoutine", ContadorRoutine());
 }
 
-void BaseContador::onDisable() { stopRoutine("ContadorRoutine"); }
+void BaseContador::onDisable() {
+    stopRoutine("ContadorRoutine");
+}
 
 void BaseContador::actualizar() {
     if ((incremento > 0 && contador > valorFinal) || (incremento <= 0 && contador < valorFinal)) {

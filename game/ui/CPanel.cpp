@@ -25,7 +25,8 @@ void CPanel::uncount() {
 }
 
 engine::AnimationState& CPanel::clipState(const std::string& name) const {
-    auto* anim = engine::require(gameObject().getComponent<engine::Animation>(), "CPanel needs an Animation on ", gameObject());
+    auto* anim =
+        engine::require(gameObject().getComponent<engine::Animation>(), "CPanel needs an Animation on ", gameObject());
     engine::AnimationState* s = engine::require(anim->state(name), "CPanel: no clip \"", name, "\" on ", gameObject());
     return *s;
 }

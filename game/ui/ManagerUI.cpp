@@ -28,7 +28,8 @@ void ManagerUI::Inicializacion() {
     for (const Page& page : pages) {
         std::map<std::string, engine::Ref<CPanel>> panels;
         for (const auto& ref : page.paneles) {
-            CPanel* panel = engine::require(ref.get(), "Inicializacion: page \"", page.name, "\" lists a missing panel");
+            CPanel* panel =
+                engine::require(ref.get(), "Inicializacion: page \"", page.name, "\" lists a missing panel");
             const std::string& panelName = panel->gameObject().name;
             if (!panels.emplace(panelName, ref).second)
                 throw engine::ConfigError("Inicializacion: page \"" + page.name + "\" lists two panels named \"" +

@@ -74,7 +74,8 @@ double HeadlessBackend::beginFrame(InputState& input, engine::ScreenState& scree
         for (auto& f : calls) f(*this);
     }
     input.beginFrame();
-    std::erase_if(input.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(input.touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : input.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};

@@ -23,20 +23,28 @@ public:
 
     // Input for the coming frame. Touches report their phases and deltas; the first touch is
     // also the primary pointer, as on a phone.
-    void pressKey(engine::KeyCode k) { queue([k](engine::InputState& s) { s.pressKey(k); }); }
-    void releaseKey(engine::KeyCode k) { queue([k](engine::InputState& s) { s.releaseKey(k); }); }
+    void pressKey(engine::KeyCode k) {
+        queue([k](engine::InputState& s) { s.pressKey(k); });
+    }
+    void releaseKey(engine::KeyCode k) {
+        queue([k](engine::InputState& s) { s.releaseKey(k); });
+    }
     void mouseMove(engine::Vec2 p);
     void mouseDown(engine::Vec2 p, int button = 0);
     void mouseUp(engine::Vec2 p, int button = 0);
     // Wheel steps for the coming frame (y up: away from the user).
-    void scroll(engine::Vec2 d) { queue([d](engine::InputState& s) { s.mouseScrollDelta = s.mouseScrollDelta + d; }); }
+    void scroll(engine::Vec2 d) {
+        queue([d](engine::InputState& s) { s.mouseScrollDelta = s.mouseScrollDelta + d; });
+    }
     void touchBegin(int finger, engine::Vec2 p);
     void touchMove(int finger, engine::Vec2 p);
     void touchEnd(int finger);
     void setTouchSupported(bool t) { touchSupported_ = t; }
 
     // Runs `f` before the input of the given frame number is handed over.
-    void at(unsigned long long frame, std::function<void(HeadlessBackend&)> f) { script_[frame].push_back(std::move(f)); }
+    void at(unsigned long long frame, std::function<void(HeadlessBackend&)> f) {
+        script_[frame].push_back(std::move(f));
+    }
 
     double beginFrame(engine::InputState& input, engine::ScreenState& screen) override;
     // Draws off screen only when a screenshot of the frame was asked for, so the picture is the

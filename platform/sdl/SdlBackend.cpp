@@ -19,13 +19,13 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/DrawListBuilder.h"
 #include "engine/services/Application.h"
 #include "engine/services/LinkSchemes.h"
 #include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
-#include "engine/render/DebugDraw.h"
-#include "engine/render/DrawListBuilder.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -83,7 +83,7 @@ struct SdlBackend::Impl {
     bool ttf = false;
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<Painter> drawer;
-    engine::DrawList sceneList;  // the frame's draw list, rebuilt every frame
+    engine::DrawList sceneList;   // the frame's draw list, rebuilt every frame
     engine::DrawList debugScene;  // the debug overlay's
     DrawList debugList;
     std::unique_ptr<TestAdLayer> ads;
@@ -101,9 +101,9 @@ struct SdlBackend::Impl {
     DrawList frameList, nextFrameList;
     DrawList windowList, nextWindowList;
     int windowWidth = 0, windowHeight = 0;
-    bool frameChanged = true;   // this frame's draw() drew into the frame texture
-    bool windowStale = true;    // the window's picture must be made again (exposed, resized, reset)
-    bool presentedLast = false; // the previous frame was presented (a vsync present paced it)
+    bool frameChanged = true;    // this frame's draw() drew into the frame texture
+    bool windowStale = true;     // the window's picture must be made again (exposed, resized, reset)
+    bool presentedLast = false;  // the previous frame was presented (a vsync present paced it)
     long long framesDrawn = 0, framesPresented = 0;
 
     InputTranslator input;
@@ -331,8 +331,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
             if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
             if (!impl->renderer) return fail("no renderer for the window (SDL: " + sdlError() + ")");
             SDL_GetRendererInfo(impl->renderer, &info);
-            impl->rendererName = std::string(info.name ? info.name : "software") + " (the only OpenGL is " + gl +
-                                 ", a CPU emulation)";
+            impl->rendererName =
+                std::string(info.name ? info.name : "software") + " (the only OpenGL is " + gl + ", a CPU emulation)";
         }
     }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -528,7 +528,9 @@ void SdlBackend::endOfFrame(engine::World& w) {
     }
 }
 
-std::string SdlBackend::rendererName() const { return impl_->rendererName; }
+std::string SdlBackend::rendererName() const {
+    return impl_->rendererName;
+}
 
 SdlBackend::FrameCounts SdlBackend::frameCounts() const {
     return {impl_->framesDrawn, impl_->framesPresented};

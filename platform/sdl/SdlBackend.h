@@ -27,8 +27,8 @@ struct WindowOptions {
     // SDL's software renderer: asked for, or chosen when the only OpenGL runs on the CPU (set
     // RUNESTACK_KEEP_GL=1 to keep such an OpenGL).
     bool softwareRenderer = false;
-    std::string fontPath;           // empty: DejaVu Sans, found through fontconfig
-    engine::Image icon;             // the window's icon for the desktop; empty: SDL's own
+    std::string fontPath;  // empty: DejaVu Sans, found through fontconfig
+    engine::Image icon;    // the window's icon for the desktop; empty: SDL's own
 };
 
 class SdlBackend : public engine::Backend {

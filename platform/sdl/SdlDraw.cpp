@@ -37,7 +37,7 @@ Painter::Texture Painter::upload(const engine::Image& pixels, bool opaqueCheck) 
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
     if (!made) {
         engine::Log::warn("runestack: a " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height) +
-                           " picture cannot be drawn (SDL: " + sdlError() + ")");
+                          " picture cannot be drawn (SDL: " + sdlError() + ")");
         return out;
     }
     out.texture.reset(made, TextureDeleter{});

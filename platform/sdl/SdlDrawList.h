@@ -62,7 +62,7 @@ private:
         bool hasSrc = false;
         std::array<Uint8, 4> colour{};
         SDL_Texture* texture = nullptr;
-        std::array<int, 4> rect{};  // src (Copy), clip (Clip); Geometry: first vertex, count, first index, count
+        std::array<int, 4> rect{};   // src (Copy), clip (Clip); Geometry: first vertex, count, first index, count
         std::array<float, 4> dst{};  // Copy, Fill
         double angle = 0;
         bool operator==(const Command&) const = default;

@@ -254,7 +254,7 @@ TEST(Png, WritesOnlyOverRegularFilesOrNewNames) {
 }
 
 TEST(ArtGen, ColourGroupsFollowTheTable) {
-    const int table[8][4] = {{0, 8, 16, 24}, {1, 9, 17, 25}, {2, 10, 18, 22}, {3, 11, 19, 23},
+    const int table[8][4] = {{0, 8, 16, 24},  {1, 9, 17, 25},  {2, 10, 18, 22}, {3, 11, 19, 23},
                              {4, 12, 20, -1}, {5, 13, 21, -1}, {6, 14, -1, -1}, {7, 15, -1, -1}};
     for (int g = 0; g < 8; ++g)
         for (int v : table[g])

@@ -1,18 +1,18 @@
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "tests/app/ProcessRunner.h"
+#include "app/CommandLine.h"
 #include "tests/app/IntroSeen.h"
+#include "tests/app/ProcessRunner.h"
 
 using app::parseCommandLine;
 
 TEST(CommandLine, ParsesTheOptionsAndRefusesBadOnesWithAMessage) {
-    auto ok = parseCommandLine({"--headless", "--frames", "600", "--seed", "42", "--screen", "1080x1920", "--games", "3"});
+    auto ok =
+        parseCommandLine({"--headless", "--frames", "600", "--seed", "42", "--screen", "1080x1920", "--games", "3"});
     ASSERT_EQ(ok.error, "");
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(ok.options.frames, 600);
@@ -42,7 +42,8 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesBadOnesWithAMessage) {
 }
 
 TEST(CommandLine, TakesValuesAttachedWithAnEqualsSignAsWellAsSeparate) {
-    const auto a = parseCommandLine({"--frames=600", "--screen=1280x720", "--data-dir=/tmp/a=b", "--verbose", "--test-ads"});
+    const auto a =
+        parseCommandLine({"--frames=600", "--screen=1280x720", "--data-dir=/tmp/a=b", "--verbose", "--test-ads"});
     ASSERT_EQ(a.error, "");
     EXPECT_EQ(a.options.frames, 600);
     EXPECT_EQ(a.options.screenWidth, 1280);
@@ -104,7 +105,8 @@ TEST(Binary, AutoplayWithASeedIsRepeatable) {
 }
 
 TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
-    auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
+    auto r = testutil::runProcess(
+        {RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "runestack: --scenes /nonexistent: no such directory\n");
 }
@@ -113,14 +115,17 @@ TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
     const std::filesystem::path dir = dataDir("scenes");
     std::filesystem::create_directories(dir);
     // Without a file of its own the built-in scenes play.
-    auto builtIn = testutil::runProcess({RS_BINARY, "--headless", "--verbose", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    auto builtIn = testutil::runProcess({RS_BINARY, "--headless", "--verbose", "--frames", "5", "--scenes",
+                                         dir.string(), "--data-dir", (dir / "d").string()});
     EXPECT_EQ(builtIn.exitCode, 0) << builtIn.err;
     EXPECT_NE(builtIn.err.find("load EscenaGame"), std::string::npos) << builtIn.err;
     // A file of the directory is the one read: here a broken one, refused by its path.
     std::ofstream(dir / "EscenaBase.json") << "{ \"objects\": [ }";
-    auto broken = testutil::runProcess({RS_BINARY, "--headless", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
+    auto broken = testutil::runProcess(
+        {RS_BINARY, "--headless", "--frames", "5", "--scenes", dir.string(), "--data-dir", (dir / "d").string()});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_NE(broken.err.find("Scene file " + (dir / "EscenaBase.json").string() + ": line 1"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("Scene file " + (dir / "EscenaBase.json").string() + ": line 1"), std::string::npos)
+        << broken.err;
 }
 
 TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {

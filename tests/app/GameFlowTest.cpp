@@ -4,20 +4,20 @@
 
 #include <filesystem>
 
-#include "engine/render/Screenshot.h"
 #include "app/Bot.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/store/Settings.h"
-#include "tests/app/IntroSeen.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/UI.h"
+#include "engine/store/Settings.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
+#include "game/toolbox/Carrusel.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
-#include "game/toolbox/Carrusel.h"
 #include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
+#include "tests/app/IntroSeen.h"
 
 namespace {
 

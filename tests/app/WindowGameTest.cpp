@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
-#include "tests/app/ProcessRunner.h"
 #include "tests/app/IntroSeen.h"
+#include "tests/app/ProcessRunner.h"
 
 namespace {
 
@@ -35,8 +35,12 @@ double share(const engine::Image& img, int x0, int y0, int x1, int y1, F is) {
         for (int x = x0; x < x1; ++x, ++all) hits += is(at(img, x, y));
     return all ? static_cast<double>(hits) / all : 0;
 }
-bool green(Rgb c) { return c.g > c.r + 50 && c.g > c.b; }
-bool red(Rgb c) { return c.r > c.g + 60 && c.r > c.b + 40; }
+bool green(Rgb c) {
+    return c.g > c.r + 50 && c.g > c.b;
+}
+bool red(Rgb c) {
+    return c.r > c.g + 60 && c.r > c.b + 40;
+}
 
 class WindowGame : public ::testing::Test {
 protected:
@@ -80,13 +84,20 @@ Box bounds(const engine::Image& img, F is) {
     return b;
 }
 bool near(Rgb c, Rgb want, int tolerance) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
 }
 // The desktop test network's banner strip and the menu's icon buttons (#3A4680).
-bool bannerStripe(Rgb c) { return near(c, {30, 30, 36}, 2); }
+bool bannerStripe(Rgb c) {
+    return near(c, {30, 30, 36}, 2);
+}
 // #3A4680 with the buttons' gradient: blue-grey, where the purple background has less green than red.
-bool iconButton(Rgb c) { return c.r >= 45 && c.r <= 70 && c.g >= c.r + 6 && c.b >= c.g + 40 && c.b <= 140; }
-bool yellow(Rgb c) { return c.r > 200 && c.g > 180 && c.b < 140; }
+bool iconButton(Rgb c) {
+    return c.r >= 45 && c.r <= 70 && c.g >= c.r + 6 && c.b >= c.g + 40 && c.b <= 140;
+}
+bool yellow(Rgb c) {
+    return c.r > 200 && c.g > 180 && c.b < 140;
+}
 // Runs of `is` along one row: the number of separate things it crosses.
 template <class F>
 int runs(const engine::Image& img, int y, F is) {

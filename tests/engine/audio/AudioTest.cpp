@@ -226,9 +226,9 @@ TEST(AudioSource, ClipAtPointIsPannedAcrossTheViewAndFallsOffBeyondIt) {
     camera->orthographicSize = 8;  // half-width 8 * 540 / 960 = 4.5
     w.step(kFrame);
 
-    AudioSource::playClipAtPoint(halfSecond("mid"), {2, 3, 0}, 0.8f);     // straight ahead
+    AudioSource::playClipAtPoint(halfSecond("mid"), {2, 3, 0}, 0.8f);        // straight ahead
     AudioSource::playClipAtPoint(halfSecond("right"), {4.25f, 0, 0}, 0.8f);  // half-way to the right edge
-    AudioSource::playClipAtPoint(halfSecond("far"), {-16, 0, 0}, 0.8f);    // four half-widths to the left
+    AudioSource::playClipAtPoint(halfSecond("far"), {-16, 0, 0}, 0.8f);      // four half-widths to the left
     const auto& ev = w.audio().events();
     ASSERT_EQ(ev.size(), 3u);
     EXPECT_FLOAT_EQ(ev[0].pan, 0);

@@ -1,9 +1,8 @@
-#include "engine/render/Animation.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/render/Animation.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/World.h"
@@ -39,10 +38,10 @@ TEST(AnimationTrack, InterpolatesLinearlyAndHoldsPastTheEnds) {
     const struct {
         float time, value;
     } cases[] = {
-        {0, 1},      {0.5f, 1},  // before and at the first key
-        {0.75f, 2},              // between the first two
-        {1, 5},                  // two keys at one time: the later one from there on
-        {1.5f, 3},   {2, 1},     {9, 1},
+        {0, 1},     {0.5f, 1},  // before and at the first key
+        {0.75f, 2},             // between the first two
+        {1, 5},                 // two keys at one time: the later one from there on
+        {1.5f, 3},  {2, 1},    {9, 1},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(t.evaluate(c.time), c.value) << "t=" << c.time;
 

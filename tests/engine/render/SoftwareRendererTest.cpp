@@ -1,11 +1,10 @@
-#include "engine/render/SoftwareRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "engine/render/Camera.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/UI.h"
 #include "engine/scene/World.h"
@@ -149,7 +148,7 @@ TEST(SoftwareRenderer, SortingOrderFirstThenFartherDepthFirst) {
     Scene s;
     // Created in an order that differs from the drawing order.
     s.sprite(solid(20, 20, kGreen), {0, 0, 0});
-    s.sprite(solid(30, 30, kBackground), {0, 0, 5});     // farther: under the green
+    s.sprite(solid(30, 30, kBackground), {0, 0, 5});      // farther: under the green
     s.sprite(solid(10, 10, kRed), {0, 0, 8}, kWhite, 1);  // farthest but a higher order: on top
     s.camera->backgroundColor = Color::black();
     const Image img = renderScene(s.w, 100, 100);

@@ -1,9 +1,8 @@
-#include "engine/render/UI.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/render/UI.h"
 #include "engine/scene/World.h"
 
 using namespace engine;
@@ -43,11 +42,11 @@ TEST(RectTransform, PointAnchorsPlaceThePivotAtTheAnchoredPosition) {
         Rect expected;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {350, 275, 100, 50}},    // centred
-        {{0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},                // bottom left corner
-        {{1, 1}, {1, 1}, {-10, -20}, {100, 50}, {690, 530, 100, 50}},            // top right corner
-        {{0.5f, 1}, {0.5f, 0}, {30, -100}, {200, 40}, {330, 500, 200, 40}},      // pivot at the bottom
-        {{0.25f, 0.5f}, {0, 1}, {0, 0}, {40, 40}, {200, 260, 40, 40}},           // pivot at the top left
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {350, 275, 100, 50}},  // centred
+        {{0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},              // bottom left corner
+        {{1, 1}, {1, 1}, {-10, -20}, {100, 50}, {690, 530, 100, 50}},          // top right corner
+        {{0.5f, 1}, {0.5f, 0}, {30, -100}, {200, 40}, {330, 500, 200, 40}},    // pivot at the bottom
+        {{0.25f, 0.5f}, {0, 1}, {0, 0}, {40, 40}, {200, 260, 40, 40}},         // pivot at the top left
     };
     for (const Case& c : cases) {
         UnitCanvas ui;
@@ -56,8 +55,8 @@ TEST(RectTransform, PointAnchorsPlaceThePivotAtTheAnchoredPosition) {
         rt->pivot = c.pivot;
         rt->anchoredPosition = c.anchoredPosition;
         rt->sizeDelta = c.sizeDelta;
-        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor.x << "," << c.anchor.y << " pivot " << c.pivot.x
-                                        << "," << c.pivot.y);
+        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor.x << "," << c.anchor.y << " pivot " << c.pivot.x << ","
+                                        << c.pivot.y);
         expectRect(rt->screenRect(), c.expected);
         EXPECT_EQ(rt->canvas(), ui.root->getComponent<Canvas>());
     }
@@ -133,12 +132,12 @@ TEST(Canvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
         float match, expected;
     };
     const Case cases[] = {
-        {540, 960, 0.5f, 0.5f},     // same aspect: every match gives the plain ratio
+        {540, 960, 0.5f, 0.5f},  // same aspect: every match gives the plain ratio
         {540, 960, 0.0f, 0.5f},
-        {1080, 1080, 0.0f, 1.0f},   // by width
+        {1080, 1080, 0.0f, 1.0f},     // by width
         {1080, 1080, 1.0f, 0.5625f},  // by height
         {1080, 1080, 0.5f, std::sqrt(0.5625f)},
-        {2160, 960, 0.5f, 1.0f},    // twice as wide, half as tall
+        {2160, 960, 0.5f, 1.0f},  // twice as wide, half as tall
     };
     for (const Case& k : cases) {
         w.screen().width = k.width;
@@ -158,18 +157,19 @@ TEST(Canvas, ExpandFitsTheWholeReferenceIntoWhatTheBannerLeaves) {
         float reservedBottom, expected;
     };
     const Case cases[] = {
-        {540, 960, 0, 0.5f},          // the reference shape: the plain ratio
-        {1280, 720, 0, 0.375f},       // landscape: by height
-        {2560, 1080, 0, 0.5625f},     // 21:9
-        {540, 1260, 0, 0.5f},         // 9:21: by width
+        {540, 960, 0, 0.5f},            // the reference shape: the plain ratio
+        {1280, 720, 0, 0.375f},         // landscape: by height
+        {2560, 1080, 0, 0.5625f},       // 21:9
+        {540, 1260, 0, 0.5f},           // 9:21: by width
         {540, 960, 90, 870 / 1920.0f},  // a banner takes 90 pixels off the height
-        {540, 1260, 90, 0.5f},        // with room to spare, still by width
+        {540, 1260, 90, 0.5f},          // with room to spare, still by width
     };
     for (const Case& k : cases) {
         w.screen().width = k.width;
         w.screen().height = k.height;
         c->reservedBottom = k.reservedBottom;
-        EXPECT_NEAR(c->scaleFactor(), k.expected, 1e-4f) << k.width << "x" << k.height << " banner " << k.reservedBottom;
+        EXPECT_NEAR(c->scaleFactor(), k.expected, 1e-4f)
+            << k.width << "x" << k.height << " banner " << k.reservedBottom;
         EXPECT_LE(1080 * c->scaleFactor(), k.width + 0.01f);
         EXPECT_LE(1920 * c->scaleFactor(), k.height - k.reservedBottom + 0.01f) << "the reference is never cut";
     }

@@ -194,9 +194,12 @@ TEST_F(SceneFiles, DeepNestingIsRefusedBeforeReadingAndLongValuesAreShortenedInM
                                       std::string(5000, '[') + std::string(5000, ']') + " } ] } ] }");
     EXPECT_NE(value.find("nested more than 100 deep"), std::string::npos) << value;
     // Within the limit the value reaches the reader, which names it briefly.
-    const std::string shallow = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": )" +
-                                        std::string(50, '[') + std::string(50, ']') + " } ] } ] }");
-    EXPECT_NE(shallow.find("count: expected a whole number, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."), std::string::npos) << shallow;
+    const std::string shallow =
+        refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": )" + std::string(50, '[') +
+                std::string(50, ']') + " } ] } ] }");
+    EXPECT_NE(shallow.find("count: expected a whole number, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."),
+              std::string::npos)
+        << shallow;
     const std::string text = refusal(R"({ "objects": [ { "name": "A", "components": [ { "type": "Thing", "count": ")" +
                                      std::string(100000, 'x') + R"(" } ] } ] })");
     EXPECT_NE(text.find("got \"xxxx"), std::string::npos) << text;

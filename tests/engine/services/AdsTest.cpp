@@ -4,8 +4,8 @@
 
 #include "engine/log.h"
 #include "engine/scene/World.h"
-#include "tests/support/FakeAds.h"
 #include "engine/services/TestAdNetwork.h"
+#include "tests/support/FakeAds.h"
 
 using namespace engine;
 using namespace engine::ads;

@@ -1,18 +1,15 @@
-#include "engine/store/Settings.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <bit>
-#include <csignal>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +23,7 @@
 
 #include "engine/log.h"
 #include "engine/store/AppDirs.h"
+#include "engine/store/Settings.h"
 
 namespace fs = std::filesystem;
 using engine::AppDirs;
@@ -52,7 +50,9 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -79,14 +79,15 @@ TEST_F(SettingsTest, RoundTripsEveryTypeBitExact) {
         {"largest", FLT_MAX},
         {"third", 1.0f / 3.0f},
         {"minus infinity", -std::numeric_limits<float>::infinity()}};
-    const std::vector<std::pair<std::string, std::string>> strings = {
-        {"empty", ""},
-        {"player name", "Ana Row"},
-        {"controls", "line one\nline two\ttabbed\r"},
-        {"escapes", "back\\slash \\x41 \\\\"},
-        {"nul", std::string("a\0b", 3)},
-        {"utf8", "ma\xc3\xb1" "ana \xe2\x98\x85"},
-        {"junk bytes", "\x01\x7f\xff\xfe"}};
+    const std::vector<std::pair<std::string, std::string>> strings = {{"empty", ""},
+                                                                      {"player name", "Ana Row"},
+                                                                      {"controls", "line one\nline two\ttabbed\r"},
+                                                                      {"escapes", "back\\slash \\x41 \\\\"},
+                                                                      {"nul", std::string("a\0b", 3)},
+                                                                      {"utf8",
+                                                                       "ma\xc3\xb1"
+                                                                       "ana \xe2\x98\x85"},
+                                                                      {"junk bytes", "\x01\x7f\xff\xfe"}};
 
     {
         Settings s(file);
@@ -233,40 +234,35 @@ TEST_F(SettingsTest, DestructorWritesPendingChanges) {
 
 struct CorruptCase {
     const char* name;
-    std::string bytes;            // file contents; unused when makeDirectory is set
+    std::string bytes;  // file contents; unused when makeDirectory is set
     bool makeDirectory = false;
-    const char* detail;           // what the log line must say
+    const char* detail;  // what the log line must say
 };
 
-std::string validFile() { return "runestack-settings 1\nint\tbest\t10\nint\tlevel\t3\nend 2\n"; }
+std::string validFile() {
+    return "runestack-settings 1\nint\tbest\t10\nint\tlevel\t3\nend 2\n";
+}
 
 std::vector<CorruptCase> corruptCases() {
     const std::string good = validFile();
     return {
-        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), false,
-         "line 1: not a settings file header"},
+        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), false, "line 1: not a settings file header"},
         {"truncated before end marker", good.substr(0, good.find("end")), false,
          "no end marker; the file was cut short"},
         {"truncated mid-line", good.substr(0, good.find("level") + 3), false,
          "line 3: cut short (no line end, no end marker)"},
         {"end line without line end", good.substr(0, good.size() - 1), false, "line 4: cut short"},
-        {"entry lost before end marker",
-         "runestack-settings 1\nint\tbest\t10\nend 2\n", false,
+        {"entry lost before end marker", "runestack-settings 1\nint\tbest\t10\nend 2\n", false,
          "line 3: end marker counts 2 entries, 1 were read"},
         {"text without line end", "hello", false, "line 1: not a settings file header"},
-        {"wrong header", "settings 1\nint\tbest\t10\nend 1\n", false,
-         "line 1: not a settings file header"},
+        {"wrong header", "settings 1\nint\tbest\t10\nend 1\n", false, "line 1: not a settings file header"},
         {"future version", "runestack-settings 2\nend 0\n", false, "line 1: unsupported version"},
         {"empty file", "", false, "empty file"},
         {"bad int", "runestack-settings 1\nint\tbest\t1x\nend 1\n", false, "line 2: bad int value"},
-        {"int overflow", "runestack-settings 1\nint\tbest\t99999999999\nend 1\n", false,
-         "line 2: bad int value"},
-        {"bad escape", "runestack-settings 1\nstring\tname\t\\q\nend 1\n", false,
-         "line 2: bad string value"},
-        {"unknown type", "runestack-settings 1\nbool\tflag\t1\nend 1\n", false,
-         "line 2: unknown type"},
-        {"duplicate key", "runestack-settings 1\nint\ta\t1\nint\ta\t2\nend 2\n", false,
-         "line 3: duplicate key"},
+        {"int overflow", "runestack-settings 1\nint\tbest\t99999999999\nend 1\n", false, "line 2: bad int value"},
+        {"bad escape", "runestack-settings 1\nstring\tname\t\\q\nend 1\n", false, "line 2: bad string value"},
+        {"unknown type", "runestack-settings 1\nbool\tflag\t1\nend 1\n", false, "line 2: unknown type"},
+        {"duplicate key", "runestack-settings 1\nint\ta\t1\nint\ta\t2\nend 2\n", false, "line 3: duplicate key"},
         {"text after end", good + "int\tmore\t1\n", false, "line 5: text after the end marker"},
         {"directory in place", "", true, "not a regular file"},
     };
@@ -313,8 +309,7 @@ TEST_F(SettingsTest, CorruptFileGivesDefaultsOneLogLineAndIsKeptAside) {
         ASSERT_TRUE(s.save());
         const fs::path aside = dir / "settings.txt.corrupt";
         ASSERT_EQ(cap.lines().size(), 1u);
-        EXPECT_EQ(cap.lines()[0],
-                  "Settings: kept corrupt file " + file.string() + " as " + aside.string());
+        EXPECT_EQ(cap.lines()[0], "Settings: kept corrupt file " + file.string() + " as " + aside.string());
         if (c.makeDirectory) {
             EXPECT_EQ(readBytes(aside / "inside"), "keep me");
         } else {
@@ -388,7 +383,7 @@ TEST_F(SettingsTest, ALinkPlantedWhereTheTemporaryFileWasIsNeverFollowed) {
     const fs::path victim = dir / "victim.txt";
     writeBytes(victim, "precious");
     fs::create_symlink(victim, dir / "settings.txt.tmp");  // the old fixed name
-    for (int n = 0; n < 3; ++n)  // and the first names this process would pick
+    for (int n = 0; n < 3; ++n)                            // and the first names this process would pick
         fs::create_symlink(victim, dir / ("settings.txt.tmp" + std::to_string(::getpid()) + "-" + std::to_string(n)));
     Settings s(file);
     s.setInt("best", 6);
@@ -410,8 +405,7 @@ TEST_F(SettingsTest, WriteFailureKeepsValuesAndLogs) {
     s.setFloat("vol", 0.25f);
     EXPECT_FALSE(s.save());
     ASSERT_EQ(cap.lines().size(), 1u);
-    EXPECT_EQ(cap.lines()[0].rfind("Settings: could not save " + bad.string() + " (", 0), 0u)
-        << cap.lines()[0];
+    EXPECT_EQ(cap.lines()[0].rfind("Settings: could not save " + bad.string() + " (", 0), 0u) << cap.lines()[0];
     EXPECT_TRUE(s.dirty());
     EXPECT_EQ(s.getInt("best"), 9000);
     EXPECT_EQ(s.getFloat("vol"), 0.25f);
@@ -538,15 +532,11 @@ TEST_F(SettingsTest, AppDirsFollowXdgRules) {
         fs::path wantData, wantCache;
     };
     const std::vector<Case> cases = {
-        {"both set", xdgData.string(), xdgCache.string(), xdgData / "runestack",
-         xdgCache / "runestack"},
-        {"unset", std::nullopt, std::nullopt, home / ".local/share/runestack",
-         home / ".cache/runestack"},
-        {"relative ignored", "rel/data", "cache", home / ".local/share/runestack",
-         home / ".cache/runestack"},
+        {"both set", xdgData.string(), xdgCache.string(), xdgData / "runestack", xdgCache / "runestack"},
+        {"unset", std::nullopt, std::nullopt, home / ".local/share/runestack", home / ".cache/runestack"},
+        {"relative ignored", "rel/data", "cache", home / ".local/share/runestack", home / ".cache/runestack"},
         {"empty ignored", "", "", home / ".local/share/runestack", home / ".cache/runestack"},
-        {"only data set", xdgData.string(), std::nullopt, xdgData / "runestack",
-         home / ".cache/runestack"},
+        {"only data set", xdgData.string(), std::nullopt, xdgData / "runestack", home / ".cache/runestack"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -580,8 +570,7 @@ TEST_F(SettingsTest, AppDirsReportsFailureWithoutThrowing) {
     EXPECT_NO_THROW(dirs = engine::resolveAppDirs(std::nullopt));
     EXPECT_EQ(dirs.data, dir / "plain file" / "runestack");
     ASSERT_EQ(cap.lines().size(), 1u);
-    EXPECT_EQ(cap.lines()[0].rfind("AppDirs: cannot create " + dirs.data.string() + " (", 0), 0u)
-        << cap.lines()[0];
+    EXPECT_EQ(cap.lines()[0].rfind("AppDirs: cannot create " + dirs.data.string() + " (", 0), 0u) << cap.lines()[0];
     EXPECT_TRUE(fs::is_directory(dirs.cache));
 
     // Settings in a directory that could not be made fail to save, and say so.
@@ -598,7 +587,7 @@ TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesThatStoppedWritesLeft) {
     fs::create_directories(data / "cache");
     const std::string ours = std::to_string(::getpid());
     writeBytes(dir / "victim.txt", "keep");
-    writeBytes(data / "imagen.png.tmp999999999-3", "half a picture");          // a process long gone
+    writeBytes(data / "imagen.png.tmp999999999-3", "half a picture");  // a process long gone
     writeBytes(data / "settings.txt.tmp999999998-0", "half the settings");
     fs::create_symlink(dir / "victim.txt", data / "settings.txt.tmp999999997-1");  // a link of that name
     writeBytes(data / "cache" / "sharedimg.png.tmp999999999-7", "half");
@@ -607,8 +596,8 @@ TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesThatStoppedWritesLeft) {
     writeBytes(data / "imagen.png", "the picture");
     LogCapture cap;
     engine::resolveAppDirs(data);
-    EXPECT_EQ(entries(data), (std::vector<std::string>{"cache", "imagen.png", "imagen.png.tmp" + ours + "-0",
-                                                       "notes.tmp"}));
+    EXPECT_EQ(entries(data),
+              (std::vector<std::string>{"cache", "imagen.png", "imagen.png.tmp" + ours + "-0", "notes.tmp"}));
     EXPECT_TRUE(entries(data / "cache").empty());
     EXPECT_EQ(readBytes(dir / "victim.txt"), "keep");
     EXPECT_EQ(cap.lines().size(), 4u) << "one line for each file removed";

@@ -123,10 +123,14 @@ TEST(Buttons, AClickCallsTheOperationWithEachKindOfArgument) {
         const char* argument;
         const char* expected;
     } cases[] = {
-        {"Ping", nullptr, "Ping"},           {"Say", R"("GameOver")", "Say GameOver"}, {"Count", "3", "Count 3"},
-        {"Scale", "0.5", "Scale 0.500000"},  {"Scale", "2", "Scale 2.000000"},  // a whole number serves a number
-                                                                                // parameter
-        {"Toggle", "false", "Toggle false"}, {"Paint", R"("Blue")", "Paint Blue"},
+        {"Ping", nullptr, "Ping"},
+        {"Say", R"("GameOver")", "Say GameOver"},
+        {"Count", "3", "Count 3"},
+        {"Scale", "0.5", "Scale 0.500000"},
+        {"Scale", "2", "Scale 2.000000"},  // a whole number serves a number
+                                           // parameter
+        {"Toggle", "false", "Toggle false"},
+        {"Paint", R"("Blue")", "Paint Blue"},
     };
     for (const Case& c : cases) {
         Stage s(call(c.operation, c.argument));

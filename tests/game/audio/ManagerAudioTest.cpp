@@ -1,5 +1,3 @@
-#include "game/audio/ManagerAudio.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
+#include "game/audio/ManagerAudio.h"
 #include "game/audio/MuteIcon.h"
 
 namespace fs = std::filesystem;
@@ -47,8 +46,7 @@ class ManagerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("rs_audio_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("rs_audio_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         settings.emplace(dir / "settings.txt");

@@ -1,5 +1,3 @@
-#include "game/core/BlockManager.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
+#include "game/core/BlockManager.h"
 #include "game/core/ScoreToolTip.h"
 #include "game/objects/ManagerContenido.h"
 
@@ -35,8 +34,14 @@ using game::ScoreToolTip;
 TEST(BlockManagerColor, GroupOfEveryValue) {
     const std::vector<std::vector<int>> grupos = {
         {},  // no group 0
-        {0, 8, 16, 24}, {1, 9, 17, 25}, {2, 10, 18, 22}, {3, 11, 19, 23},
-        {4, 12, 20},    {5, 13, 21},    {6, 14},         {7, 15},
+        {0, 8, 16, 24},
+        {1, 9, 17, 25},
+        {2, 10, 18, 22},
+        {3, 11, 19, 23},
+        {4, 12, 20},
+        {5, 13, 21},
+        {6, 14},
+        {7, 15},
     };
     std::set<int> vistos;
     for (int g = 1; g <= 8; ++g)
@@ -58,10 +63,10 @@ TEST(BlockManagerColor, MismoColor) {
         bool igual;
     };
     const std::vector<Caso> casos = {
-        {2, 22, true},   {22, 18, true},  {3, 23, true},   {23, 11, true},  {24, 0, true},
-        {25, 1, true},   {7, 15, true},   {4, 4, true},    {6, 22, false},  {7, 23, false},
-        {14, 22, false}, {15, 23, false}, {0, 1, false},   {26, 26, false}, {99, 99, false},
-        {-1, -1, false}, {26, 2, false},  {0, 99, false},  {-1, 7, false},  {100, 200, false},
+        {2, 22, true},   {22, 18, true},  {3, 23, true},  {23, 11, true},  {24, 0, true},
+        {25, 1, true},   {7, 15, true},   {4, 4, true},   {6, 22, false},  {7, 23, false},
+        {14, 22, false}, {15, 23, false}, {0, 1, false},  {26, 26, false}, {99, 99, false},
+        {-1, -1, false}, {26, 2, false},  {0, 99, false}, {-1, 7, false},  {100, 200, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.a) + "," + std::to_string(c.b));

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "engine/render/Screenshot.h"
-#include "tests/support/FakeAds.h"
 #include "engine/store/Settings.h"
 #include "game/flow/ManagerCamara.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
@@ -11,6 +10,7 @@
 #include "game/ui/ManagerUI.h"
 #include "game/ui/ResolucionAjuste.h"
 #include "tests/game/core/PuzzleFixture.h"
+#include "tests/support/FakeAds.h"
 
 namespace puzzle {
 
@@ -27,9 +27,9 @@ protected:
     game::BaseContador* best = nullptr;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("runestack-life-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("runestack-life-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         openSettings();
@@ -229,8 +229,9 @@ TEST_F(GameLifecycle, EveryGameOverAsksForAnInterstitialWithZero) {
         ads->clearCalls();
         loseWithShownScore(10);
         const auto calls = ads->calls();
-        EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("createInterstitial", 0) == 0; }),
-                  calls.end());
+        EXPECT_NE(
+            std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("createInterstitial", 0) == 0; }),
+            calls.end());
         EXPECT_EQ(game::GoogleAdMobController_Quorvane::main->countInterstitial, 0);
     }
     EXPECT_EQ(engine::Log::count("countInterstitial: 1"), 3u);

@@ -1,7 +1,6 @@
-#include "game/core/ManagerGame.h"
-
 #include "engine/Error.h"
 #include "engine/input/KeyAlias.h"
+#include "game/core/ManagerGame.h"
 #include "tests/game/core/PuzzleFixture.h"
 
 using engine::KeyCode;

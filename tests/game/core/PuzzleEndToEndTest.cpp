@@ -27,8 +27,10 @@ protected:
         for (int r = 0; r < mg->numFilas; ++r) {
             for (int c = 0; c < mg->numColumnas; ++c) {
                 const int v = mg->blockTableroValores(r, c);
-                SCOPED_TRACE("frame " + std::to_string(frameNo) + " cell " + std::to_string(r) + "," + std::to_string(c));
-                ASSERT_TRUE((v >= 0 && v <= 25) || v == ManagerGame::vacia || (clearing && v == ManagerGame::marcadoBorrar))
+                SCOPED_TRACE("frame " + std::to_string(frameNo) + " cell " + std::to_string(r) + "," +
+                             std::to_string(c));
+                ASSERT_TRUE((v >= 0 && v <= 25) || v == ManagerGame::vacia ||
+                            (clearing && v == ManagerGame::marcadoBorrar))
                     << "value " << v;
                 Object* o = mg->blockObjects(r, c).get();
                 if (v >= 0 && v <= 25) {
@@ -59,7 +61,9 @@ TEST_P(WholeGames, PlayToTheEndKeepingTheBoardSoundAndTheScoreTrue) {
         } else if (roll == 1) {
             const engine::Vec2 p{270, 480};
             backend.mouseDown(p);
-            backend.at(world.clock().frameCount + 2, [p](headless::HeadlessBackend& b) { b.mouseMove({p.x, p.y - 80}); });
+            backend.at(world.clock().frameCount + 2, [p](headless::HeadlessBackend& b) {
+                b.mouseMove({p.x, p.y - 80});
+            });
             backend.at(world.clock().frameCount + 3, [p](headless::HeadlessBackend& b) { b.mouseUp({p.x, p.y - 80}); });
         }
         frame();

@@ -53,7 +53,8 @@ protected:
         cam->addComponent<engine::Camera>()->orthographicSize = 9.6f;
 
         auto clipOf = [](const char* name) {
-            return std::make_shared<engine::AudioClip>(engine::AudioClip{name, 44100, 1, std::vector<float>(441, 0.1f)});
+            return std::make_shared<engine::AudioClip>(
+                engine::AudioClip{name, 44100, 1, std::vector<float>(441, 0.1f)});
         };
         Object* audio = world.createObject("Audio");
         audio->setActive(false);

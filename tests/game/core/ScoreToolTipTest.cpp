@@ -1,5 +1,3 @@
-#include "game/core/ScoreToolTip.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
+#include "game/core/ScoreToolTip.h"
 #include "game/objects/ManagerContenido.h"
 
 using engine::Object;
@@ -68,7 +67,9 @@ protected:
     std::shared_ptr<engine::AnimationClip> clip;
 };
 
-engine::UIText* textoDe(const ScoreToolTip* p) { return p->text.get(); }
+engine::UIText* textoDe(const ScoreToolTip* p) {
+    return p->text.get();
+}
 
 }  // namespace
 
@@ -236,7 +237,8 @@ TEST_F(ScoreToolTipTest, WorksFromSceneData) {
                             "cItems": [ { "item": "template:ScoreToolTip", "category": "ui" } ] } ] }
       ]
     })";
-    w.buildScene("Popups", [&](engine::World& world, int id) { engine::loadSceneText(world, texto, "popups.json", id); });
+    w.buildScene("Popups",
+                 [&](engine::World& world, int id) { engine::loadSceneText(world, texto, "popups.json", id); });
     ManagerContenido* r = ManagerContenido::main.get();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->content.count("ScoreToolTip"), 1u);

@@ -1,5 +1,3 @@
-#include "game/core/SwipeGestures.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
+#include "game/core/SwipeGestures.h"
 #include "platform/headless/HeadlessBackend.h"
 
 using engine::Vec2;
@@ -72,10 +71,10 @@ TEST(SwipeGestures, MouseDragIsClassifiedSidewaysFirstWithStrictThreshold) {
         SwipeGesture expected;
     };
     const Case cases[] = {
-        {{540, 960}, {584, 960}, Right},      {{540, 960}, {600, 900}, Right},    {{540, 960}, {540, 910}, Down},
-        {{540, 960}, {540, 1010}, Up},        {{540, 960}, {496, 960}, Left},     {{540, 960}, {490, 910}, Left},
-        {{540, 960}, {570, 916}, Down},       {{540, 960}, {570, 1004}, Up},      {{0, 0}, {43.2f, 0}, None},
-        {{0, 0}, {0, 43.2f}, None},           {{43.2f, 43.2f}, {0, 0}, None},     {{0, 0}, {43.2f, 44}, Up},
+        {{540, 960}, {584, 960}, Right},   {{540, 960}, {600, 900}, Right}, {{540, 960}, {540, 910}, Down},
+        {{540, 960}, {540, 1010}, Up},     {{540, 960}, {496, 960}, Left},  {{540, 960}, {490, 910}, Left},
+        {{540, 960}, {570, 916}, Down},    {{540, 960}, {570, 1004}, Up},   {{0, 0}, {43.2f, 0}, None},
+        {{0, 0}, {0, 43.2f}, None},        {{43.2f, 43.2f}, {0, 0}, None},  {{0, 0}, {43.2f, 44}, Up},
         {{100, 100}, {143.2f, 100}, None},
     };
     for (const Case& c : cases) {
@@ -272,7 +271,8 @@ TEST(SwipeGestures, SceneSetsFactorAndMouseSwitchAndClonesKeepOnlyThose) {
       "objects": [ { "name": "Gestures",
                      "components": [ { "type": "SwipeGestures", "_minDelta": 0.5, "UseMouse": false } ] } ]
     })";
-    w.buildScene("Swipes", [&](engine::World& world, int id) { engine::loadSceneText(world, text, "swipes.json", id); });
+    w.buildScene("Swipes",
+                 [&](engine::World& world, int id) { engine::loadSceneText(world, text, "swipes.json", id); });
     engine::Object* o = w.find("Gestures");
     ASSERT_NE(o, nullptr);
     auto* g = o->getComponent<SwipeGestures>();

@@ -1,10 +1,9 @@
-#include "game/core/Tablero.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/World.h"
+#include "game/core/Tablero.h"
 
 using namespace engine;
 using game::Tablero;
@@ -122,13 +121,15 @@ TEST(BoardScene, ASceneWithABoardOutsideTheSizeLimitsIsRefusedNamingTheFieldAndT
     for (const Case& c : cases) {
         World world;
         const std::string text = std::string(R"({ "templates": [ { "name": "Cell" } ], "objects": [ { "name": "Board",
-            "components": [ { "type": "Tablero", "CellTemplate": "template:Cell", )") + c.size + " } ] } ] }";
+            "components": [ { "type": "Tablero", "CellTemplate": "template:Cell", )") +
+                                 c.size + " } ] } ] }";
         try {
             world.buildScene("S", [&](World& w, int id) { engine::loadSceneText(w, text, "board.json", id); });
             ADD_FAILURE() << "accepted: " << c.size;
         } catch (const engine::SceneFileError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("Scene file board.json: at objects[0] \"Board\" / components[0] Tablero: ") + c.message);
+            EXPECT_EQ(
+                std::string(e.what()),
+                std::string("Scene file board.json: at objects[0] \"Board\" / components[0] Tablero: ") + c.message);
         }
         EXPECT_EQ(world.find("Board"), nullptr);
     }

@@ -1,10 +1,9 @@
-#include "game/flow/ManagerGameSingleton.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
 #include "engine/scene/World.h"
 #include "game/flow/CambiarEstadoGame.h"
+#include "game/flow/ManagerGameSingleton.h"
 #include "game/flow/ManagerGameSingleton_TestEjemplo.h"
 #include "game/flow/ON_OFF.h"
 #include "game/flow/PauseGame.h"
@@ -78,7 +77,8 @@ TEST_F(GameStateFlow, LoadSceneMergesAtOnceWhenTheSceneIsLoaded) {
 }
 
 TEST_F(GameStateFlow, LoadSceneLoadsAdditivelyWithOneProgressLineThenMerges) {
-    world.addSceneSource("EscenaBase", [](World& w, int) { w.createObject("GM")->addComponent<ManagerGameSingleton>(); });
+    world.addSceneSource("EscenaBase",
+                         [](World& w, int) { w.createObject("GM")->addComponent<ManagerGameSingleton>(); });
     world.addSceneSource("EscenaGame", [](World& w, int) { w.createObject("board"); });
     ASSERT_TRUE(world.loadScene("EscenaBase"));
     auto* gm = ManagerGameSingleton::Instance();
@@ -110,8 +110,8 @@ TEST_F(GameStateFlow, BackKeyLeavesTheAppFromTheMenuButNeverThrowsAGameAway) {
     auto* gm = ManagerGameSingleton::Instance();
     world.step();
     const std::pair<GameState, bool> cases[] = {
-        {GameState::MAINMENU, true},       {GameState::MAINMENU_inicio, true}, {GameState::NullState, true},
-        {GameState::PLAYING_inicio, false}, {GameState::PLAYING, false},       {GameState::PAUSED, false},
+        {GameState::MAINMENU, true},        {GameState::MAINMENU_inicio, true}, {GameState::NullState, true},
+        {GameState::PLAYING_inicio, false}, {GameState::PLAYING, false},        {GameState::PAUSED, false},
         {GameState::DIED, false},           {GameState::GAMEOVER, false},
     };
     for (const auto& [state, quits] : cases) {

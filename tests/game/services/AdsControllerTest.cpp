@@ -11,11 +11,11 @@
 #include "engine/render/UI.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/World.h"
-#include "tests/support/FakeAds.h"
 #include "game/services/GoogleAdMobController_Quorvane.h"
 #include "game/services/ManagerTextosGames.h"
 #include "game/ui/ResolucionAjuste.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/FakeAds.h"
 
 using engine::ads::AdKind;
 using engine::ads::FakeAds;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Screenshot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Image.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/UI.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/World.h"

@@ -1,5 +1,3 @@
-#include "game/ui/BaseContador.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/World.h"
+#include "game/ui/BaseContador.h"
 
 using engine::Color;
 using game::BaseContador;
