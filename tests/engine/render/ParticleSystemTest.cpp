@@ -46,6 +46,7 @@ TEST(ParticleSystem, BurstsAndRateEmitWithinTheCycleAndTheEffectEndsWhenTheLastP
             EXPECT_FALSE(ps->isEmitting());
         }
     }
+    EXPECT_GE(emitted, 10) << "the rate and the burst at 0.5 s add particles after the first frame";
     EXPECT_FALSE(ps->isAlive());
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_LE(w.clock().time, 1.0 + 0.8 + 2 * kFrame) << "no particle outlives duration + the upper lifetime";
