@@ -14,10 +14,11 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
 Collider2D* colliderOf(b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+    // Box2D keeps user data as an integer.
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
 }
 BodyLink* linkOf(b2Body* b) {
-    return reinterpret_cast<BodyLink*>(b->GetUserData().pointer);
+    return reinterpret_cast<BodyLink*>(b->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // The turn about z of a rotation, in radians.

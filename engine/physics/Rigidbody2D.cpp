@@ -112,7 +112,9 @@ void Rigidbody2D::onDestroy() {
     if (!body_) return;
     // The body takes its shapes with it: their colliders forget them.
     for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
-        if (auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer)) c->fixture_ = nullptr;
+        // Box2D keeps user data as an integer.
+        if (auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer))  // NOLINT(performance-no-int-to-ptr)
+            c->fixture_ = nullptr;
     world().physics2D().destroyBody(body_);
     body_ = nullptr;
 }

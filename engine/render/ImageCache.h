@@ -22,7 +22,7 @@ public:
         Region region;
         int w = 0, h = 0;
         bool flipX = false, flipY = false;
-        auto operator<=>(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;  // NOLINT(modernize-use-nullptr): a tidy false positive
     };
 
     explicit ImageCache(std::size_t capacityBytes) : capacity_(capacityBytes) {}

@@ -10,7 +10,7 @@ namespace engine {
 struct Region {
     int x = 0, y = 0, w = 0, h = 0;  // pixels of the source, rows from the top
     bool operator==(const Region&) const = default;
-    auto operator<=>(const Region&) const = default;
+    auto operator<=>(const Region&) const = default;  // NOLINT(modernize-use-nullptr): a tidy false positive
 };
 
 // The region (clamped to the image) at w x h, mirrored by flipX / flipY; `premultiplied`

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,8 @@ void putBytes(std::vector<std::uint8_t>& o, const std::string& s) {
 }
 
 bool sameF(float a, float b) {
-    return std::memcmp(&a, &b, 4) == 0;
+    // Bit for bit: a replay must tell 0 from -0 and keep NaNs as they came.
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 bool sameV(Vec2 a, Vec2 b) {
     return sameF(a.x, b.x) && sameF(a.y, b.y);
