@@ -127,4 +127,26 @@ bool DrawList::operator==(const DrawList& o) const {
     return commands_ == o.commands_ && vertices_ == o.vertices_ && indices_ == o.indices_ && texts_ == o.texts_;
 }
 
+std::optional<UprightQuad> uprightQuadAt(const DrawList& list, const DrawCommand& c, std::uint32_t at) {
+    const auto& ix = list.indices();
+    if (at + 6 > c.first + c.count) return std::nullopt;
+    if (ix[at] != ix[at + 3] || ix[at + 2] != ix[at + 4]) return std::nullopt;
+    const auto& vs = list.vertices();
+    const DrawVertex& a = vs[ix[at]];
+    const DrawVertex& b = vs[ix[at + 1]];
+    const DrawVertex& cc = vs[ix[at + 2]];
+    const DrawVertex& d = vs[ix[at + 5]];
+    if (a.position.y != b.position.y || cc.position.y != d.position.y || a.position.x != d.position.x ||
+        b.position.x != cc.position.x)
+        return std::nullopt;
+    if (a.uv.y != b.uv.y || cc.uv.y != d.uv.y || a.uv.x != d.uv.x || b.uv.x != cc.uv.x) return std::nullopt;
+    if (!(a.colour == b.colour && a.colour == cc.colour && a.colour == d.colour)) return std::nullopt;
+    const bool ab = a.position.x <= b.position.x, ad = a.position.y <= d.position.y;
+    const float xl = ab ? a.position.x : b.position.x, xr = ab ? b.position.x : a.position.x;
+    const float yt = ad ? a.position.y : d.position.y, yb = ad ? d.position.y : a.position.y;
+    const float ul = ab ? a.uv.x : b.uv.x, ur = ab ? b.uv.x : a.uv.x;
+    const float vt = ad ? a.uv.y : d.uv.y, vb = ad ? d.uv.y : a.uv.y;
+    return UprightQuad{xl, xr, yt, yb, ul, ur, vt, vb, a.colour};
+}
+
 }  // namespace engine

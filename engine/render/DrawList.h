@@ -5,6 +5,7 @@
 // components. Coordinates are picture pixels with the origin at the top left, y down.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,16 @@ private:
     std::vector<int> indices_;
     std::vector<TextRun> texts_;
 };
+
+// An upright rectangle with an upright texture mapping and one colour: its edges in picture
+// pixels and the texture coordinates at each.
+struct UprightQuad {
+    float xl, xr, yt, yb;
+    float ul, ur, vt, vb;
+    Rgba8 colour;
+};
+// The two triangles (a, b, c), (a, c, d) at index `at` of `c` as an upright quad; nullopt when
+// they are not one. Both painters copy such quads instead of filling triangles.
+std::optional<UprightQuad> uprightQuadAt(const DrawList& list, const DrawCommand& c, std::uint32_t at);
 
 }  // namespace engine

@@ -114,25 +114,9 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
 // Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture
 // mapping and one colour: copied from a copy at the drawn size. False when they are not.
 bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target) {
-    const auto& ix = list.indices();
-    if (at + 6 > c.first + c.count) return false;
-    if (ix[at] != ix[at + 3] || ix[at + 2] != ix[at + 4]) return false;
-    const auto& vs = list.vertices();
-    const DrawVertex& a = vs[ix[at]];
-    const DrawVertex& b = vs[ix[at + 1]];
-    const DrawVertex& cc = vs[ix[at + 2]];
-    const DrawVertex& d = vs[ix[at + 5]];
-    if (a.position.y != b.position.y || cc.position.y != d.position.y || a.position.x != d.position.x ||
-        b.position.x != cc.position.x)
-        return false;
-    if (a.uv.y != b.uv.y || cc.uv.y != d.uv.y || a.uv.x != d.uv.x || b.uv.x != cc.uv.x) return false;
-    if (!(a.colour == b.colour && a.colour == cc.colour && a.colour == d.colour)) return false;
-    // Left and right, top and bottom, with the texture coordinates at each.
-    const bool ab = a.position.x <= b.position.x, ad = a.position.y <= d.position.y;
-    const float xl = ab ? a.position.x : b.position.x, xr = ab ? b.position.x : a.position.x;
-    const float yt = ad ? a.position.y : d.position.y, yb = ad ? d.position.y : a.position.y;
-    const float ul = ab ? a.uv.x : b.uv.x, ur = ab ? b.uv.x : a.uv.x;
-    const float vt = ad ? a.uv.y : d.uv.y, vb = ad ? d.uv.y : a.uv.y;
+    const std::optional<UprightQuad> q = uprightQuadAt(list, c, at);
+    if (!q) return false;
+    const auto& [xl, xr, yt, yb, ul, ur, vt, vb, colour] = *q;
     if (!std::isfinite(xl + xr + yt + yb)) return true;  // nothing to draw
     // Pixels whose centres lie inside.
     const int px0 = static_cast<int>(std::ceil(xl - 0.5f)), px1 = static_cast<int>(std::ceil(xr - 0.5f));
@@ -143,7 +127,7 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
     box = {std::max(box.x0, px0), std::max(box.y0, py0), std::min(box.x1, px1), std::min(box.y1, py1)};
     if (box.empty()) return true;
     if (!c.texture) {
-        fillRect(target, box, a.colour, c.blend != BlendMode::None);
+        fillRect(target, box, colour, c.blend != BlendMode::None);
         return true;
     }
     const Image& tex = *c.texture;
@@ -165,7 +149,7 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
         kept = &scaled_.put(key, c.texture, Scaled{std::move(made), opaque}, bytes);
     }
     const Image* scaled = &kept->image;
-    const Tint t = tintOf(a.colour);
+    const Tint t = tintOf(colour);
     const bool white = t.white();
     const bool opaque = white && kept->opaque;
     for (int y = box.y0; y < box.y1; ++y) {

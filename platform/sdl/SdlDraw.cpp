@@ -128,31 +128,16 @@ void Painter::record(const engine::DrawList& list, int width, int height, DrawLi
 }
 
 bool Painter::uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out) {
-    const auto& ix = list.indices();
-    if (at + 6 > c.first + c.count) return false;
-    if (ix[at] != ix[at + 3] || ix[at + 2] != ix[at + 4]) return false;
-    const auto& vs = list.vertices();
-    const engine::DrawVertex& a = vs[ix[at]];
-    const engine::DrawVertex& b = vs[ix[at + 1]];
-    const engine::DrawVertex& cc = vs[ix[at + 2]];
-    const engine::DrawVertex& d = vs[ix[at + 5]];
-    if (a.position.y != b.position.y || cc.position.y != d.position.y || a.position.x != d.position.x ||
-        b.position.x != cc.position.x)
-        return false;
-    if (a.uv.y != b.uv.y || cc.uv.y != d.uv.y || a.uv.x != d.uv.x || b.uv.x != cc.uv.x) return false;
-    if (!(a.colour == b.colour && a.colour == cc.colour && a.colour == d.colour)) return false;
-    const bool ab = a.position.x <= b.position.x, ad = a.position.y <= d.position.y;
-    const float xl = ab ? a.position.x : b.position.x, xr = ab ? b.position.x : a.position.x;
-    const float yt = ad ? a.position.y : d.position.y, yb = ad ? d.position.y : a.position.y;
-    const float ul = ab ? a.uv.x : b.uv.x, ur = ab ? b.uv.x : a.uv.x;
-    const float vt = ad ? a.uv.y : d.uv.y, vb = ad ? d.uv.y : a.uv.y;
-    if (!std::isfinite(xl + xr + yt + yb)) return true;
+    const std::optional<engine::UprightQuad> q = engine::uprightQuadAt(list, c, at);
+    if (!q) return false;
+    const auto& [xl, xr, yt, yb, ul, ur, vt, vb, colour] = *q;
+    if (!std::isfinite(xl + xr + yt + yb)) return true;  // nothing to draw
     // The pixels whose centres lie inside, as the software painter takes them.
     const int px0 = static_cast<int>(std::ceil(xl - 0.5f)), px1 = static_cast<int>(std::ceil(xr - 0.5f));
     const int py0 = static_cast<int>(std::ceil(yt - 0.5f)), py1 = static_cast<int>(std::ceil(yb - 0.5f));
     const int w = px1 - px0, h = py1 - py0;
     if (w <= 0 || h <= 0) return true;
-    const SDL_Color tint = sdlColour(a.colour);
+    const SDL_Color tint = sdlColour(colour);
     flush(out);  // the triangles before it draw first
     if (!c.texture) {
         out.fill({static_cast<float>(px0), static_cast<float>(py0), static_cast<float>(w), static_cast<float>(h)}, tint,
