@@ -4,16 +4,13 @@
 
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawListBuilder.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 #include "game/objects/ObjectPool.h"
 
-#if __has_include("platform/sdl/SdlDraw.h") && defined(RS_HAVE_SDL)
-#include "platform/sdl/SdlDraw.h"
-#define RS_BENCH_SDL 1
-#endif
 
 namespace {
 
@@ -88,29 +85,15 @@ void BM_EmptySoftwarePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptySoftwarePicture)->Unit(benchmark::kMillisecond);
 
-#ifdef RS_BENCH_SDL
-// Recording the window's draw list for the frame (what the window compares and replays).
-void BM_Particles2000WindowDrawList(benchmark::State& state) {
+// Building the frame's draw list (what both painters draw from).
+void BM_Particles2000DrawList(benchmark::State& state) {
     ParticleScene s;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no software renderer");
-        return;
+    engine::DrawList list;
+    for (auto _ : state) {
+        engine::buildDrawList(s.w, 540, 960, list);
+        benchmark::DoNotOptimize(list);
     }
-    {
-        sdl::TextRenderer text(renderer, "", "");
-        sdl::SceneDrawer drawer(renderer, text);
-        sdl::DrawList list;
-        for (auto _ : state) {
-            drawer.record(s.w, 540, 960, list);
-            benchmark::DoNotOptimize(list.size());
-        }
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_Particles2000WindowDrawList)->Unit(benchmark::kMicrosecond);
-#endif
+BENCHMARK(BM_Particles2000DrawList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
