@@ -11,7 +11,6 @@
 #include "engine/scene/World.h"
 #include "game/objects/ObjectPool.h"
 
-
 namespace {
 
 void BM_PoolTakeAndGiveBack1000(benchmark::State& state) {
