@@ -33,7 +33,10 @@ std::string usage() {
            "  --record FILE        write the session (input and steps) to FILE as a replay\n"
            "  --replay FILE        play FILE back in the window (or with --headless); any key\n"
            "                       or tap (also from --input-script) ends it; prints the final score\n"
-           "  --fast               with --replay --headless: as fast as the machine allows\n"
+           "  --fixed-step         window: every frame moves the game on by 1/60 s, however long it\n"
+           "                       took, so an input script plays the same on a busy machine\n"
+           "  --fast               with --replay, or --fixed-step: frames as fast as the machine\n"
+           "                       makes them (no waiting for a real 60 Hz)\n"
            "  --test-ads           window: show the labelled test ads (banner, interstitial) of a\n"
            "                       local test network; without it the desktop shows no ads\n"
            "  --verbose            print every log line (by default only warnings and errors)\n"
@@ -138,6 +141,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--fast") {
             o.fast = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else {
             r.error = "unrecognized option '" + a + "'";
             return r;
@@ -150,7 +155,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (o.inputScript && o.headless) r.error = "--input-script drives the window; it does not go with --headless";
     if (o.replay && o.autoplay) r.error = "--replay plays recorded input; it does not go with --autoplay";
     if (o.replay && o.record) r.error = "--record and --replay do not go together";
-    if (o.fast && !(o.replay && o.headless)) r.error = "--fast goes with --replay FILE --headless";
+    if (o.fixedStep && o.headless)
+        r.error = "--fixed-step is for the window; --headless always runs a fixed 60 Hz clock";
+    if (o.fast && !o.replay && !o.fixedStep) r.error = "--fast goes with --replay FILE or --fixed-step";
     if (o.showcase && o.autoplay) r.error = "--autoplay plays the game; it does not go with --showcase";
     if (o.showcase && o.replay) r.error = "--replay plays a game; it does not go with --showcase";
     return r;

@@ -26,7 +26,8 @@ struct Options {
     std::optional<std::string> inputScript;  // window mode: timed input and screenshots from a file
     std::optional<std::string> record;       // write the session's replay to this file
     std::optional<std::string> replay;       // play this replay file instead of live input
-    bool fast = false;                       // with --replay --headless: no pacing
+    bool fixedStep = false;                  // window mode: every frame is 1/60 s of game time
+    bool fast = false;                       // with --replay or --fixed-step: no pacing
     bool verbose = false;                    // every log line on standard error, not only warnings
     bool testAds = false;                    // window mode: the labelled local test ad network
 };

@@ -47,7 +47,8 @@ namespace app {
 
 namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
-}
+constexpr double kFixedStep = 1.0 / 60.0;  // --fixed-step: the headless clock's step
+}  // namespace
 
 GameApp::~GameApp() {
     if (replayDir_.empty()) return;
@@ -348,6 +349,8 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
     wo.height = options.screenHeight;
     wo.fullscreen = options.fullscreen;
     wo.softwareRenderer = options.softwareRenderer;
+    wo.fixedStep = options.fixedStep ? kFixedStep : 0;
+    wo.paced = !options.fast;
     wo.icon = runestack::assets::appIcon(64);
     std::shared_ptr<sdl::SdlBackend> backend = sdl::SdlBackend::create(wo, why);
     engine::Debug::setOverlayEnabled(options.debugDraw);
@@ -391,7 +394,7 @@ int GameApp::runWindow(const Options& options) {
     }
     sdl::installServices(world_);
     // Every window session is recorded, so each finished game can be kept.
-    engine::replay::Writer recording = newRecording("window", 0, options.testAds);
+    engine::replay::Writer recording = newRecording("window", options.fixedStep ? kFixedStep : 0, options.testAds);
     engine::replay::RecordingBackend recorder(*backend, recording, [backend] {
         engine::replay::FrameEvents e;
         e.focusLost = backend->takeFocusLost();

@@ -10,7 +10,9 @@
 //   900 quit                     ends the run after frame 900
 //
 // Frames count the window's frames from 1; the actions of a frame are pushed at its start, in
-// the order of the file.
+// the order of the file. On real time a frame's moment in the game depends on how fast the
+// machine draws; with a fixed step (--fixed-step) frame N is always N/60 s into the game, so
+// a script keyed to frames does the same on a busy machine as on an idle one.
 #include <functional>
 #include <istream>
 #include <optional>

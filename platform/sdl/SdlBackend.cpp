@@ -117,6 +117,8 @@ struct SdlBackend::Impl {
     bool started = false;
     double guardPeriod = 1.0 / kTimerHz;
     double refreshPeriod = 1.0 / kTimerHz;  // a frame that was not presented waits this long
+    double fixedStep = 0;                   // WindowOptions::fixedStep
+    bool paced = true;
 
     SDL_AudioDeviceID audioDevice = 0;
     engine::AudioSystem* audio = nullptr;
@@ -169,6 +171,11 @@ struct SdlBackend::Impl {
             lastFrame = now;
             base = now;
             return 1.0 / kTimerHz;
+        }
+        if (!paced) {
+            const double step = std::clamp((now - lastFrame) / freq, 0.0, kMaxStep);
+            lastFrame = base = now;
+            return step;
         }
         // A frame that was not presented did not wait for the display: the timer keeps the rate.
         const auto period = static_cast<Uint64>((presentedLast ? guardPeriod : refreshPeriod) * freq);
@@ -279,6 +286,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         return fail("no display available (SDL: no video device, only the " + driver + " driver)");
     }
     auto impl = std::make_unique<Impl>();
+    impl->fixedStep = std::max(0.0, options.fixedStep);
+    impl->paced = options.paced;
 
     int w = std::max(1, options.width), h = std::max(1, options.height);
     // A window taller than the desktop would hide the bottom of the board: shrink it, same shape.
@@ -309,7 +318,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     // the picture goes to the window with no GL at all.
     if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const Uint32 kind = options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const Uint32 vsync = options.vsync && options.paced ? SDL_RENDERER_PRESENTVSYNC : 0;
     for (Uint32 f : {kind | vsync, kind, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
         impl->renderer = SDL_CreateRenderer(impl->window, -1, f | SDL_RENDERER_TARGETTEXTURE);
         if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, f);
@@ -337,7 +346,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
-    if (options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+    if (options.vsync && options.paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+        !(info.flags & SDL_RENDERER_SOFTWARE)) {
         // The present waits for the display; the timer is only a guard for a vsync that is
         // reported but not honoured (a virtual display), set a little under the refresh period.
         SDL_DisplayMode mode{};
@@ -367,7 +377,8 @@ SdlBackend::~SdlBackend() = default;
 
 double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& screen) {
     Impl& m = *impl_;
-    const double step = m.pace();
+    const double real = m.pace();
+    const double step = m.fixedStep > 0 ? m.fixedStep : real;
     const Geometry g = m.geometry();
     m.input.beginFrame(input, step);
     // What the game held when a full-screen ad came up is let go: the ad takes the input now.

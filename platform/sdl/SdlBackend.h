@@ -29,6 +29,13 @@ struct WindowOptions {
     bool softwareRenderer = false;
     std::string fontPath;  // empty: DejaVu Sans, found through fontconfig
     engine::Image icon;    // the window's icon for the desktop; empty: SDL's own
+    // Above 0: every frame advances the game's clock by this many seconds however long it took,
+    // so a scripted run or a recording makes the same frames on a busy machine as on an idle
+    // one. 0: the clock follows real time, as a player needs.
+    double fixedStep = 0;
+    // False: frames follow each other as fast as they are made, with no wait for the frame's
+    // turn (useful with a fixed step only; on real time the game would race).
+    bool paced = true;
 };
 
 class SdlBackend : public engine::Backend {
@@ -41,7 +48,8 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     // Waits for the frame's turn, pumps the events into `input` and reports the drawable size.
-    // Returns the real time since the last frame, at most 0.25 s (a stall is not a leap).
+    // Returns the real time since the last frame, at most 0.25 s (a stall is not a leap), or
+    // the fixed step when one was asked for.
     double beginFrame(engine::InputState& input, engine::ScreenState& screen) override;
     // Draws the world off screen, where capture() can read it until the next draw. A frame that
     // would draw exactly what the last one drew is not drawn again: the picture is still there.

@@ -195,13 +195,22 @@ TEST(ReplayOptions, AreParsedAndRefusedWhereTheyDoNotFit) {
     EXPECT_EQ(ok.options.replay, "a.replay");
     EXPECT_TRUE(ok.options.fast);
     EXPECT_EQ(app::parseCommandLine({"--record", "b.replay"}).options.record, "b.replay");
+    // The window's fixed step, paced or not, and a replay in the window without pacing.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--fixed-step"},
+                                                 {"--fixed-step", "--fast", "--record", "b"},
+                                                 {"--replay", "a", "--fast"}}) {
+        const auto fine = app::parseCommandLine(args);
+        EXPECT_EQ(fine.error, "") << args.size();
+        EXPECT_EQ(fine.options.fixedStep, args[0] == "--fixed-step");
+    }
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--record"}, "--record needs a value"},
         {{"--replay", ""}, "--replay wants a file"},
         {{"--replay", "a", "--record", "b"}, "--record and --replay do not go together"},
         {{"--replay", "a", "--autoplay"}, "--replay plays recorded input"},
-        {{"--replay", "a", "--fast"}, "--fast goes with --replay FILE --headless"},
-        {{"--headless", "--fast"}, "--fast goes with --replay FILE --headless"},
+        {{"--fast"}, "--fast goes with --replay FILE or --fixed-step"},
+        {{"--headless", "--fast"}, "--fast goes with --replay FILE or --fixed-step"},
+        {{"--headless", "--fixed-step"}, "--fixed-step is for the window; --headless always runs a fixed 60 Hz clock"},
     };
     for (const auto& [args, error] : bad)
         EXPECT_EQ(app::parseCommandLine(args).error.rfind(error, 0), 0u) << app::parseCommandLine(args).error;

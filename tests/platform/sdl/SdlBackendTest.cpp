@@ -435,6 +435,37 @@ TEST_F(SdlWindow, DrawsTextMeshesInTheScene) {
     EXPECT_NEAR((ink.y0 + ink.y1) / 2.0f, img.height / 2.0f + 2 * unit, unit * 0.3f);
 }
 
+// The clock a window gives the game: real time between frames (a slow frame is a longer step,
+// up to a quarter second), or with a fixed step exactly that step, however long the frame took.
+TEST(SdlWindowClock, FollowsRealTimeOrAdvancesByTheFixedStepHoweverLongAFrameTook) {
+    for (const double fixed : {0.0, 1.0 / 60.0}) {
+        SCOPED_TRACE(fixed);
+        World world;
+        world.makeCurrent();
+        sdl::WindowOptions o;
+        o.softwareRenderer = true;
+        o.vsync = false;
+        o.fixedStep = fixed;
+        o.paced = fixed == 0;
+        std::string error;
+        auto backend = sdl::SdlBackend::create(o, &error);
+        if (!backend) GTEST_SKIP() << "no window: " << error;
+        world.frame(*backend);
+        world.frame(*backend);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));  // a frame the machine was slow to make
+        world.frame(*backend);
+        const double slow = world.clock().unscaledDeltaTime;
+        world.frame(*backend);
+        if (fixed > 0) {
+            EXPECT_EQ(slow, static_cast<float>(fixed));
+            EXPECT_DOUBLE_EQ(world.clock().unscaledTime, 4 * fixed);
+        } else {
+            EXPECT_GE(slow, 0.12f);
+            EXPECT_LE(slow, 0.25f);
+        }
+    }
+}
+
 TEST_F(SdlWindow, CaptureRequestsRunOnceAtTheEndOfTheNextFrame) {
     addCamera();
     settle();
