@@ -14,6 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/UI.h"
 #include "tests/app/ProcessRunner.h"
+#include "tests/app/TestDir.h"
 
 namespace {
 
@@ -141,14 +142,13 @@ TEST(ShowcaseBinary, RunsHeadless) {
 
 namespace {
 
-// Every cell at work in a real window: across a few pictures (the window runs on real time,
-// so a frame's moment varies with the machine's load) each cell's inside differs from its empty
-// frame in at least one. The pictures are kept for a person to look at.
+// Every cell at work in a real window: across a few pictures each cell's inside differs from its
+// empty frame in at least one. The window runs on a fixed step, so each picture shows the same
+// moment of every demo on any machine.
 TEST(WindowShowcase, EveryCellShowsItsDemoInTheWindow) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "runestack-window-showcase";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testutil::TestDir files;
+    const std::filesystem::path dir = files.path();
     const std::vector<int> frames{100, 125, 150, 175, 200, 225};
     {
         std::ofstream script(dir / "script.txt");
@@ -156,8 +156,9 @@ TEST(WindowShowcase, EveryCellShowsItsDemoInTheWindow) {
             script << f << " screenshot " << (dir / ("showcase-" + std::to_string(f) + ".png")).string() << "\n";
         script << frames.back() + 1 << " quit\n";
     }
-    auto r = testutil::runProcess({RS_BINARY, "--showcase", "--software-renderer", "--data-dir",
-                                   (dir / "data").string(), "--input-script", (dir / "script.txt").string()});
+    auto r =
+        testutil::runProcess({RS_BINARY, "--showcase", "--software-renderer", "--fixed-step", "--fast", "--data-dir",
+                              (dir / "data").string(), "--input-script", (dir / "script.txt").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("Error in "), std::string::npos) << r.err;
     std::string error;

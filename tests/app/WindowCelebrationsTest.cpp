@@ -21,6 +21,7 @@
 #include "game/ui/CPanel.h"
 #include "game/ui/ManagerUI.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/app/TestDir.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ class WindowCelebrations : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        dir = fs::temp_directory_path() / "runestack-window-celebrations";
-        fs::remove_all(dir);
         fs::create_directories(dir / "data");
         engine::Log::setQuiet(true);
     }
@@ -53,7 +52,8 @@ protected:
             }
         return all ? static_cast<double>(hits) / all : 0;
     }
-    fs::path dir;
+    testutil::TestDir files;
+    const fs::path dir = files.path();
     engine::LogCapture log;
 };
 

@@ -2,7 +2,6 @@
 // input script: the menu, a game with moves and drops steered into the left column until the
 // top row fills, and the game-over page. Screenshots are checked where their pixels are known.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "engine/render/Image.h"
 #include "tests/app/IntroSeen.h"
 #include "tests/app/ProcessRunner.h"
+#include "tests/app/TestDir.h"
 
 namespace {
 
@@ -46,13 +46,6 @@ class WindowGame : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        // Kept after the run for a person to look at. The process id keeps two test runs on one
-        // machine out of each other's files.
-        dir = fs::temp_directory_path() /
-              ("runestack-window-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     engine::Image load(const char* name) {
         std::string error;
@@ -60,7 +53,8 @@ protected:
         EXPECT_TRUE(img.has_value()) << error;
         return img ? *img : engine::Image();
     }
-    fs::path dir;
+    testutil::TestDir files;
+    const fs::path dir = files.path();
 };
 
 // The bounding box of the pixels for which `is` holds, in window pixels from the top left;
@@ -143,8 +137,8 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     const std::string data = (dir / "data").string();
     testutil::presetIntroSeen(data);  // past the first start's how-to-play
 
-    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--screen", "540x960", "--seed", "3",
-                                   "--data-dir", data, "--input-script", script.string()});
+    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--fixed-step", "--fast", "--screen",
+                                   "540x960", "--seed", "3", "--data-dir", data, "--input-script", script.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("\nPAUSED\n"), std::string::npos) << "Escape mid-game pauses";
     EXPECT_NE(r.err.find("GAMEOVER"), std::string::npos) << "the left column filled up to the top row";
@@ -158,8 +152,8 @@ TEST_F(WindowGame, MenuGameAndGameOverInARealWindow) {
     // A second start with the same data: the menu as it comes back.
     const fs::path again = dir / "again.txt";
     std::ofstream(again) << "40 screenshot " << (dir / "restart.png").string() << "\n41 quit\n";
-    auto r2 = testutil::runProcess({RS_BINARY, "--software-renderer", "--screen", "540x960", "--data-dir", data,
-                                    "--input-script", again.string()});
+    auto r2 = testutil::runProcess({RS_BINARY, "--software-renderer", "--fixed-step", "--fast", "--screen", "540x960",
+                                    "--data-dir", data, "--input-script", again.string()});
     ASSERT_EQ(r2.exitCode, 0) << r2.err.substr(0, 2000);
 
     const engine::Image menu = load("menu.png");
@@ -222,11 +216,12 @@ TEST_F(WindowGame, MenuFitsPortraitLandscapeAndWideWindowsClearOfTheBanner) {
         SCOPED_TRACE(name);
         const fs::path shot = dir / ("menu-" + name + ".png");
         const fs::path script = dir / ("shape-" + name + ".txt");
-        // The test ads load within about 1.3 s; the pointer is parked in a corner first.
+        // The test ads load within about 1.3 s of game time (frame 78 on the fixed step); the
+        // pointer is parked in a corner first.
         std::ofstream(script) << "2 click 1 1\n150 screenshot " << shot.string() << "\n151 quit\n";
         testutil::presetIntroSeen(dir / ("data-" + name));
         auto r = testutil::runProcess({xvfbRun.string(), "-a", "-s", "-screen 0 2600x2000x24", RS_BINARY, "--test-ads",
-                                       "--software-renderer", "--screen", name, "--data-dir",
+                                       "--software-renderer", "--fixed-step", "--fast", "--screen", name, "--data-dir",
                                        (dir / ("data-" + name)).string(), "--input-script", script.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
         const engine::Image img = load(shot.filename().c_str());

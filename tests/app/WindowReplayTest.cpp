@@ -15,6 +15,7 @@
 #include "engine/store/Settings.h"
 #include "tests/app/IntroSeen.h"
 #include "tests/app/ProcessRunner.h"
+#include "tests/app/TestDir.h"
 
 namespace {
 
@@ -45,11 +46,9 @@ class WindowReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        dir = fs::temp_directory_path() / "runestack-window-replay";  // kept for a person to look at
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
-    fs::path dir;
+    testutil::TestDir files;
+    const fs::path dir = files.path();
 };
 
 TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
@@ -63,9 +62,9 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     std::ofstream(dir / "script.txt") << s.str();
     const fs::path data = dir / "data", file = dir / "window.replay";
     testutil::presetIntroSeen(data);  // the menu first, past the first start's how-to-play
-    auto played =
-        testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "3", "--data-dir", data.string(),
-                              "--input-script", (dir / "script.txt").string(), "--record", file.string()});
+    auto played = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--fixed-step", "--fast",
+                                        "--seed", "3", "--data-dir", data.string(), "--input-script",
+                                        (dir / "script.txt").string(), "--record", file.string()});
     ASSERT_EQ(played.exitCode, 0) << played.err.substr(0, 2000);
     const auto windowLines = gameLines(played.err);
     ASSERT_NE(std::find(windowLines.begin(), windowLines.end(), "GAMEOVER"), windowLines.end());
@@ -74,6 +73,7 @@ TEST_F(WindowReplay, AScriptedWindowGameIsKeptAndPlaysBackHeadless) {
     auto last = engine::replay::Reader::open(data / "last.replay", &error);
     ASSERT_TRUE(last) << error;
     EXPECT_EQ(last->header().backend, "window");
+    EXPECT_EQ(last->header().step, 1.0 / 60.0) << "the fixed step, stored exactly";
     EXPECT_GT(last->header().from, 0u) << "where the game began";
     EXPECT_TRUE(fs::exists(data / "best.replay")) << "the first kept game is the best so far";
     const float best = engine::Settings(data / "settings.txt").getFloat("scoreMax", -1);
@@ -107,7 +107,8 @@ TEST_F(WindowReplay, AHeadlessRecordingPlaysBackInTheWindow) {
     const auto lines = gameLines(recorded.err);
     ASSERT_GT(lines.size(), 20u);
 
-    auto window = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--replay", file.string()});
+    auto window =
+        testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--fast", "--replay", file.string()});
     ASSERT_EQ(window.exitCode, 0) << window.err.substr(0, 2000);
     EXPECT_EQ(gameLines(window.err), lines) << "every log line, in order";
     auto headless = testutil::runProcess({RS_BINARY, "--verbose", "--replay", file.string(), "--headless", "--fast"});
@@ -130,8 +131,9 @@ TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
     std::ofstream(dir / "watch.txt") << s.str();
     const fs::path data = dir / "data";
     testutil::presetIntroSeen(data);  // the menu first, past the first start's how-to-play
-    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--seed", "5", "--data-dir",
-                                   data.string(), "--input-script", (dir / "watch.txt").string(), "--frames", "1300"});
+    auto r = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--fixed-step", "--fast", "--seed",
+                                   "5", "--data-dir", data.string(), "--input-script", (dir / "watch.txt").string(),
+                                   "--frames", "1300"});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     std::string error;
     auto best = engine::replay::Reader::open(data / "best.replay", &error);
@@ -147,7 +149,7 @@ TEST_F(WindowReplay, WatchBestPlaysTheKeptGameWithAMarkAndAKeyEndsAReplay) {
     // The kept game again from the command line: the mark over the game, and a key ends it.
     std::ofstream(dir / "view.txt") << "200 screenshot " << (dir / "replay.png").string()
                                     << "\n260 key down Space\n261 key up Space\n";
-    auto v = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--replay",
+    auto v = testutil::runProcess({RS_BINARY, "--verbose", "--software-renderer", "--fast", "--replay",
                                    (data / "best.replay").string(), "--input-script", (dir / "view.txt").string()});
     ASSERT_EQ(v.exitCode, 0) << v.err.substr(0, 2000);
     EXPECT_NE(v.out.find("replay ended by the viewer at frame 260\n"), std::string::npos) << v.out;
