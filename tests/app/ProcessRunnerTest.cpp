@@ -1,10 +1,10 @@
 // The runner the binary's tests start it with: output and exit codes come back whole, and a
 // child that hangs is killed at the deadline with what it started, and says so.
-#include "tests/app/ProcessRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "tests/app/ProcessRunner.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ TEST(ProcessRunner, CollectsBothOutputsAndTheExitCode) {
 TEST(ProcessRunner, AHungChildAndWhatItStartedAreKilledAtTheDeadline) {
     // The shell's own child keeps the pipes open: the whole group must go for the run to end.
     const auto start = std::chrono::steady_clock::now();
-    const auto r = testutil::runProcess({"/bin/sh", "-c", "echo started; sleep 120; echo never"}, {},
-                                        std::chrono::seconds(1));
+    const auto r =
+        testutil::runProcess({"/bin/sh", "-c", "echo started; sleep 120; echo never"}, {}, std::chrono::seconds(1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(100)) << "the sleep was not killed";
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.exitCode, 128 + SIGKILL);
