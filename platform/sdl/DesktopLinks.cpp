@@ -66,7 +66,7 @@ void reapFinished() {
 }  // namespace
 #endif
 
-LinkOpened openOnDesktop(const std::string& url, std::string* why) {
+LinkOpened openOnDesktop(const std::string& url, std::string* why, std::chrono::milliseconds wait) {
 #ifdef __linux__
     reapFinished();
     if (!desktopLinkHandlerExists()) {
@@ -88,7 +88,7 @@ LinkOpened openOnDesktop(const std::string& url, std::string* why) {
         return rc == ENOENT ? LinkOpened::NoHandler : LinkOpened::Failed;
     }
     // A failing opener says so within milliseconds; a browser that starts may keep it busy.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    const auto until = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);

@@ -2,6 +2,7 @@
 // How the desktop opens the game's links: a store app's own scheme, which no desktop handles,
 // becomes the store's web page; and before a link is handed on, the desktop's opener must be
 // there to take it.
+#include <chrono>
 #include <string>
 
 namespace sdl {
@@ -20,7 +21,9 @@ enum class LinkOpened { Opened, NoHandler, Failed };
 // shell) with the link as its one argument, and waited for a moment, so that an opener that
 // fails at once (no browser, nothing for the scheme) is reported rather than taken for success;
 // one still busy after that is taken as opening the link. Elsewhere SDL's facility. `why` says
-// what went wrong.
-LinkOpened openOnDesktop(const std::string& url, std::string* why);
+// what went wrong. `wait` is that moment: long enough for a failing opener on a busy machine,
+// short enough that the game does not stall visibly while a browser starts.
+LinkOpened openOnDesktop(const std::string& url, std::string* why,
+                         std::chrono::milliseconds wait = std::chrono::milliseconds(400));
 
 }  // namespace sdl

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,20 +63,25 @@ TEST(DesktopLinks, TheOpenerRunsWithoutAShellAndItsFailureIsReported) {
     };
     setenv("PATH", (dir.string() + ":/usr/bin:/bin").c_str(), 1);
     std::string why;
+    // The opener's answer is waited for as long as a loaded machine may take to start a shell
+    // script; it comes as soon as the script ends.
+    const std::chrono::seconds answer(60);
 
     fake("printf '%s' \"$1\" > '" + got.string() + "'; exit 0");
     const std::string link = "https://a.example/?q=1;touch '" + (dir / "owned").string() + "'&x=$(id)";
-    EXPECT_EQ(sdl::openOnDesktop(link, &why), sdl::LinkOpened::Opened) << why;
+    EXPECT_EQ(sdl::openOnDesktop(link, &why, answer), sdl::LinkOpened::Opened) << why;
     std::ifstream in(got);
     const std::string passed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(passed, link) << "the link is the opener's one argument, as it stands";
     EXPECT_FALSE(fs::exists(dir / "owned")) << "no shell read the link";
 
     fake("exit 3");  // xdg-open's "no program for it"
-    EXPECT_EQ(sdl::openOnDesktop("https://a.example", &why), sdl::LinkOpened::Failed);
+    EXPECT_EQ(sdl::openOnDesktop("https://a.example", &why, answer), sdl::LinkOpened::Failed);
     EXPECT_NE(why.find("exit 3"), std::string::npos) << why;
 
-    fake("sleep 2");  // a browser starting up keeps the opener busy: taken as opening
+    // A browser starting up keeps the opener busy past the game's usual wait: taken as opening.
+    // The sleep starts after the wait does, so it always outlasts it.
+    fake("sleep 2");
     EXPECT_EQ(sdl::openOnDesktop("https://a.example", &why), sdl::LinkOpened::Opened);
 
     fs::remove(opener);
