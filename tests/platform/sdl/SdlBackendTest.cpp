@@ -164,8 +164,10 @@ TEST_F(SdlWindow, FollowsTheWindowsSize) {
     SDL_Window* window = SDL_GetWindowFromID(backend->windowId());
     ASSERT_NE(window, nullptr);
     SDL_SetWindowSize(window, 480, 300);
-    // The server applies the size in its own time.
-    for (int i = 0; i < 60 && world.screen().width != 480; ++i) world.frame(*backend);
+    // The server applies the size in its own time, which a loaded machine stretches: frames run
+    // until it has, or for as long as no display would take.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (world.screen().width != 480 && std::chrono::steady_clock::now() < until) world.frame(*backend);
     ASSERT_EQ(world.screen().width, 480) << "the display did not resize the window";
     EXPECT_EQ(world.screen().height, 300);
     EXPECT_EQ(world.screen().orientation, ScreenOrientation::LandscapeLeft);
@@ -660,7 +662,10 @@ TEST_F(SdlWindow, AudioPlaysThroughTheDeviceAndStopsWithTheBackend) {
     // Only the device's callback moves the voice on: no frame runs while we wait.
     const auto id = audio.start(tone(0.05f), 1, false, {}, AudioEventKind::OneShot);
     ASSERT_TRUE(audio.isPlaying(id));
-    for (int i = 0; i < 100 && audio.isPlaying(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The device's thread may be kept waiting on a loaded machine: generous, and done as soon as it ends.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (audio.isPlaying(id) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(audio.isPlaying(id));
     backend->detachAudio();
     EXPECT_FALSE(audio.hasDevice());
