@@ -22,47 +22,21 @@
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
 #include "game/ui/ManagerUI.h"
-#include "tests/app/IntroSeen.h"
+#include "tests/app/HeadlessGame.h"
 
 namespace {
 
 using engine::KeyCode;
 using game::GameState;
 
-class DesktopPages : public ::testing::Test {
+class DesktopPages : public testutil::HeadlessGame {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("runestack-pages-" + std::to_string(getpid()));
-    std::unique_ptr<app::GameApp> app;
-    headless::HeadlessBackend backend;
-
-    void SetUp() override { std::filesystem::remove_all(dir); }
-    void TearDown() override {
-        app.reset();
-        engine::ads::setSdk(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    DesktopPages() : HeadlessGame("pages") {}
 
     void launch(int width = 540, int height = 960) {
-        app.reset();
-        app = std::make_unique<app::GameApp>();
-        app::Options o;
-        o.headless = true;
-        o.seed = 11;
-        o.dataDir = dir.string();
-        o.screenWidth = width;
-        o.screenHeight = height;
-        backend.setScreen(width, height);
-        testutil::presetIntroSeen(dir);
-        std::string error;
-        ASSERT_TRUE(app->start(o, &error)) << error;
-        frames(10);
-        settle();
+        start(width, height, true);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ui()->currentPage, "Menu");
-    }
-    void frames(int n) { backend.run(app->world(), n); }
-    void settle() {
-        for (int i = 0; i < 600 && game::CPanel::uiAnimation > 0; ++i) frames(1);
     }
     void key(KeyCode k) {
         backend.pressKey(k);
@@ -71,25 +45,12 @@ protected:
         frames(1);
         settle();
     }
-    void tap(const std::string& path) {
-        engine::Object* o = app->world().find(path);
-        ASSERT_NE(o, nullptr) << path;
-        const engine::Rect r = o->getComponent<engine::RectTransform>()->screenRect();
-        const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        backend.mouseDown(p);
-        frames(1);
-        backend.mouseUp(p);
-        frames(1);
-        settle();
-    }
-    game::ManagerUI* ui() { return game::ManagerUI::main.get(); }
     // An object of the game-over box, also while it is switched off.
     engine::Object* overBox(const char* name) {
         engine::Object* box = app->world().find("Canvas/SafeArea/GameOverPanel/Box");
         engine::Transform* t = box ? box->transform().find(name) : nullptr;
         return t ? &t->object() : nullptr;
     }
-    GameState state() { return game::ManagerGameSingleton::Instance()->gameState(); }
     std::string sprite(const std::string& path) {
         const engine::Object* o = app->world().find(path);
         const auto* img = o ? o->getComponent<engine::UIImage>() : nullptr;
@@ -97,16 +58,6 @@ protected:
         for (const char* name : {"icon_MusicOn", "icon_MusicOff", "icon_SoundOn", "icon_SoundOff"})
             if (img->sprite == app->world().assets().find<engine::Sprite>(name)) return name;
         return "?";
-    }
-    void playUntilGameOver() {
-        app::Bot bot;
-        for (int i = 0; i < 400000 && state() != GameState::GAMEOVER; ++i) {
-            frames(1);
-            bot.act(backend);
-        }
-        ASSERT_EQ(state(), GameState::GAMEOVER);
-        frames(600);
-        settle();
     }
 };
 

@@ -17,78 +17,25 @@
 #include "game/ui/CPanel.h"
 #include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
-#include "tests/app/IntroSeen.h"
+#include "tests/app/HeadlessGame.h"
 
 namespace {
 
 using game::GameState;
 
-class GameFlow : public ::testing::Test {
+class GameFlow : public testutil::HeadlessGame {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("runestack-flow-" + std::to_string(getpid()));
-    std::unique_ptr<app::GameApp> app;
-    headless::HeadlessBackend backend;
-
-    void SetUp() override { std::filesystem::remove_all(dir); }
-    void TearDown() override {
-        engine::Screenshot::waitForWrites();  // no file is being written into the folder
-        app.reset();
-        std::filesystem::remove_all(dir);
-    }
+    GameFlow() : HeadlessGame("flow") {}
 
     // The how-to-play shows on a first start only; most tests begin where a player who has
     // seen it would.
     void launch(bool introSeen = true) {
         if (introSeen) testutil::presetIntroSeen(dir);
         start();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ui()->currentPage, "Menu");
     }
-    void start(int width = 540, int height = 960) {
-        app.reset();
-        app = std::make_unique<app::GameApp>();
-        app::Options o;
-        o.headless = true;
-        o.seed = 11;
-        o.dataDir = dir.string();
-        o.screenWidth = width;
-        o.screenHeight = height;
-        backend.setScreen(width, height);
-        std::string error;
-        ASSERT_TRUE(app->start(o, &error)) << error;
-        frames(10);
-        settle();
-        ASSERT_NE(game::ManagerGame::main.get(), nullptr);
-    }
-    void frames(int n) { backend.run(app->world(), n); }
-    void settle() {
-        for (int i = 0; i < 600 && game::CPanel::uiAnimation > 0; ++i) frames(1);
-    }
-    game::ManagerUI* ui() { return game::ManagerUI::main.get(); }
-    GameState state() { return game::ManagerGameSingleton::Instance()->gameState(); }
     game::ManagerGame* mg() { return game::ManagerGame::main.get(); }
-
-    // Presses and releases the primary pointer in the middle of a button, as a player's tap.
-    void tap(const std::string& path) {
-        engine::Object* o = app->world().find(path);
-        ASSERT_NE(o, nullptr) << path;
-        const engine::Rect r = o->getComponent<engine::RectTransform>()->screenRect();
-        const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        backend.mouseDown(p);
-        frames(1);
-        backend.mouseUp(p);
-        frames(1);
-        settle();
-    }
-    void playUntilGameOver() {
-        app::Bot bot;
-        for (int i = 0; i < 400000 && state() != GameState::GAMEOVER; ++i) {
-            frames(1);
-            bot.act(backend);
-        }
-        ASSERT_EQ(state(), GameState::GAMEOVER);
-        frames(600);  // the last clearing, the count-ups and the page clip
-        settle();
-    }
 };
 
 TEST_F(GameFlow, MenuGamePauseResumeGameOverNewGameMenuAndARestart) {
