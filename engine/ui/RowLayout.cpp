@@ -9,8 +9,8 @@
 namespace engine {
 
 void RowLayout::arrange() {
-    auto* own = gameObject().getComponent<RectTransform>();
-    if (!own) throw ConfigError("a RowLayout needs a RectTransform on its object \"" + gameObject().path() + "\"");
+    auto* own = require(gameObject().getComponent<RectTransform>(),
+                        "a RowLayout needs a RectTransform on its object \"", gameObject().path(), "\"");
     std::vector<std::pair<Object*, RectTransform*>> items;
     for (Object* child : transform().childObjects())
         if (child->activeSelf())
