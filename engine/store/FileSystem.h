@@ -41,8 +41,6 @@ public:
     // Gives `from` the name `to`, replacing what had that name. Done, Missing (no `from`) or
     // Failed.
     virtual FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-    // Anything of that name, a file or not.
-    virtual bool exists(const std::filesystem::path& file) = 0;
 };
 
 // The platform's own files (defined by the platform, one per build).

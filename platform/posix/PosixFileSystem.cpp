@@ -136,11 +136,6 @@ FileResult PosixFileSystem::rename(const std::filesystem::path& from, const std:
     return failed(errnoText(err));
 }
 
-bool PosixFileSystem::exists(const std::filesystem::path& file) {
-    struct stat st {};
-    return ::lstat(file.c_str(), &st) == 0;
-}
-
 }  // namespace posix
 
 namespace engine {

@@ -14,7 +14,6 @@ public:
     engine::FileResult writeWhole(const std::filesystem::path& file, std::string_view bytes,
                                   const std::function<void()>& beforeReplace = {}) override;
     engine::FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    bool exists(const std::filesystem::path& file) override;
 };
 
 }  // namespace posix

@@ -45,7 +45,6 @@ public:
         files.erase(from);
         return {};
     }
-    bool exists(const std::filesystem::path& file) override { return files.contains(file); }
 };
 
 }  // namespace engine

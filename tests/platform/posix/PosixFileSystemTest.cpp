@@ -52,7 +52,6 @@ TEST_F(PosixFileSystem, ReadSaysWhatIsThere) {
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.problem, c.problem);
         EXPECT_EQ(r.bytes, c.outcome == FileResult::Done ? std::string("a\0b", 3) : "");
-        EXPECT_EQ(files.exists(c.path), c.outcome != FileResult::Missing && c.outcome != FileResult::Blocked);
     }
 }
 
@@ -80,7 +79,7 @@ TEST_F(PosixFileSystem, RenameReplacesAndSaysWhenNothingIsThere) {
     std::ofstream(dir / "b") << "b";
     EXPECT_EQ(files.rename(dir / "a", dir / "b").outcome, FileResult::Done);
     EXPECT_EQ(read(dir / "b"), "a");
-    EXPECT_FALSE(files.exists(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_EQ(files.rename(dir / "a", dir / "c").outcome, FileResult::Missing);
     const FileResult intoFile = files.rename(dir / "b", dir / "b" / "c");
     EXPECT_EQ(intoFile.outcome, FileResult::Failed);
