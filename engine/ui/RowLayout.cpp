@@ -9,8 +9,9 @@
 namespace engine {
 
 void RowLayout::arrange() {
-    auto* own = require(gameObject().getComponent<RectTransform>(),
-                        "a RowLayout needs a RectTransform on its object \"", gameObject().path(), "\"");
+    // Called every frame: the path is built only when the message is needed.
+    auto* own = gameObject().getComponent<RectTransform>();
+    if (!own) throw ConfigError("a RowLayout needs a RectTransform on its object \"" + gameObject().path() + "\"");
     std::vector<std::pair<Object*, RectTransform*>> items;
     for (Object* child : transform().childObjects())
         if (child->activeSelf())
