@@ -9,8 +9,8 @@
 namespace engine {
 
 void CameraFit::start() {
-    if (!gameObject().getComponent<Camera>())
-        throw ConfigError("a CameraFit needs a Camera on its object \"" + gameObject().path() + "\"");
+    require(gameObject().getComponent<Camera>(), "a CameraFit needs a Camera on its object \"", gameObject().path(),
+            "\"");
     lateUpdate();
 }
 

@@ -5,7 +5,8 @@
 //   scenes_    the scene set: loaded scenes, sources, pending loads (loading: Scenes.cpp)
 //   scheduler_ routines and scheduled calls (Scheduler.cpp)
 //   frame_     the frame context: clock, input, screen
-// and the app's services (assets, audio, settings, directories, frame captures).
+//   services_  what the app lends the components: assets, settings, directories, captures
+// and the per-world machinery the frame steps (the mixer, the 2D physics).
 // One world is current at a time; Ref<T>, Time, Input and Screen read it.
 #include <deque>
 #include <exception>
@@ -18,14 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/Image.h"
-#include "engine/scene/Assets.h"
+#include "engine/scene/AppServices.h"
 #include "engine/scene/Backend.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/ObjectTable.h"
 #include "engine/scene/SceneSet.h"
-#include "engine/services/Application.h"
 #include "engine/time/FrameContext.h"
 #include "engine/time/Scheduler.h"
 
@@ -109,20 +108,20 @@ public:
     Clock& clock() { return frame_.clock; }
     InputState& input() { return frame_.input; }
     ScreenState& screen() { return frame_.screen; }
-    Assets& assets() { return assets_; }
-    ApplicationState& application() { return application_; }
+    Assets& assets() { return services_.assets; }
+    ApplicationState& application() { return services_.application; }
     AudioSystem& audio() { return *audio_; }
     Physics2D& physics2D() { return *physics2D_; }
-    Settings* settings() const { return settings_; }
-    void setSettings(Settings* s) { settings_ = s; }
+    Settings* settings() const { return services_.settings; }
+    void setSettings(Settings* s) { services_.settings = s; }
     // The app's data directory: screenshots are written there. Empty until the app sets it.
-    const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
-    void setDataDirectory(std::filesystem::path p) { dataDirectory_ = std::move(p); }
+    const std::filesystem::path& dataDirectory() const { return services_.dataDirectory; }
+    void setDataDirectory(std::filesystem::path p) { services_.dataDirectory = std::move(p); }
     // The app's cache directory, for files the app may lose (the shared picture). Empty until set.
-    const std::filesystem::path& cacheDirectory() const { return cacheDirectory_; }
-    void setCacheDirectory(std::filesystem::path p) { cacheDirectory_ = std::move(p); }
+    const std::filesystem::path& cacheDirectory() const { return services_.cacheDirectory; }
+    void setCacheDirectory(std::filesystem::path p) { services_.cacheDirectory = std::move(p); }
     // Frame captures asked for and not yet served (Screenshot.h); each gets the frame or null.
-    std::vector<std::function<void(const Image*)>>& frameCaptures() { return frameCaptures_; }
+    std::vector<std::function<void(const Image*)>>& frameCaptures() { return services_.frameCaptures; }
 
     // ---- used by components and the scheduler -----------------------------------------
     void setComponentEnabled(Component& c, bool enabled);
@@ -192,15 +191,10 @@ private:
     SceneSet scenes_;
     FrameContext frame_;
     Scheduler scheduler_{frame_.clock};
+    AppServices services_;
 
-    Assets assets_;
-    ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Physics2D> physics2D_;  // 2D bodies, stepped in frame step 2
-    Settings* settings_ = nullptr;
-    std::filesystem::path dataDirectory_;
-    std::filesystem::path cacheDirectory_;
-    std::vector<std::function<void(const Image*)>> frameCaptures_;
     World* previous_ = nullptr;
 };
 

@@ -32,6 +32,9 @@ public:
     AdState state;
 };
 
+// The notification of a finished load, by kind.
+constexpr const char* kLoadedNames[] = {"BannerView.onAdLoaded", "InterstitialAd.onAdLoaded", "RewardedAd.onAdLoaded"};
+
 template <class... A>
 void notify(const char* where, const std::function<void(A...)>& listener, const std::type_identity_t<A>&... args) {
     if (!listener) return;
@@ -87,35 +90,44 @@ namespace {
 
 using Core = detail::TestNetworkCore;
 
-class TestBanner final : public BannerView, public TestAd {
+// What every kind of ad does alike: a load takes a while and always fills.
+template <class Interface, Kind K>
+class TestAdOf : public Interface, public TestAd {
 public:
-    explicit TestBanner(std::shared_ptr<Core> c) : core_(std::move(c)) {}
+    TestAdOf(std::shared_ptr<Core> c, AdPosition position) : core_(std::move(c)) {
+        state.kind = K;
+        state.position = position;
+    }
     void loadAd(const AdRequest&) override {
         std::lock_guard lock(core_->mutex);
         core_->startLoad(state);
     }
-    void destroy() override {
-        std::lock_guard lock(core_->mutex);
-        state.destroyed = true;
-        state.loading = state.loaded = false;
-    }
-    void notifyLoaded() override { notify("BannerView.onAdLoaded", onAdLoaded); }
+    void notifyLoaded() override { notify(kLoadedNames[static_cast<int>(K)], this->onAdLoaded); }
 
-private:
-    std::shared_ptr<Core> core_;
-};
-
-class TestInterstitial final : public InterstitialAd, public TestAd {
-public:
-    explicit TestInterstitial(std::shared_ptr<Core> c) : core_(std::move(c)) {}
-    void loadAd(const AdRequest&) override {
-        std::lock_guard lock(core_->mutex);
-        core_->startLoad(state);
-    }
-    bool isLoaded() const override {
+protected:
+    bool loadedNow() const {
         std::lock_guard lock(core_->mutex);
         return state.loaded;
     }
+    void destroyNow() {
+        std::lock_guard lock(core_->mutex);
+        state.destroyed = true;
+        state.loading = state.loaded = state.showing = false;
+    }
+
+    std::shared_ptr<Core> core_;
+};
+
+class TestBanner final : public TestAdOf<BannerView, Kind::Banner> {
+public:
+    using TestAdOf::TestAdOf;
+    void destroy() override { destroyNow(); }
+};
+
+class TestInterstitial final : public TestAdOf<InterstitialAd, Kind::Interstitial> {
+public:
+    using TestAdOf::TestAdOf;
+    bool isLoaded() const override { return loadedNow(); }
     // Shows it when it has loaded; a shown ad is used up. Not loaded: nothing, as on a phone.
     void show() override {
         std::lock_guard lock(core_->mutex);
@@ -123,28 +135,14 @@ public:
         state.loaded = false;
         state.showing = true;
     }
-    void destroy() override {
-        std::lock_guard lock(core_->mutex);
-        state.destroyed = true;
-        state.loading = state.loaded = state.showing = false;
-    }
-    void notifyLoaded() override { notify("InterstitialAd.onAdLoaded", onAdLoaded); }
-
-private:
-    std::shared_ptr<Core> core_;
+    void destroy() override { destroyNow(); }
 };
 
-class TestRewarded final : public RewardedAd, public TestAd, public std::enable_shared_from_this<TestRewarded> {
+class TestRewarded final : public TestAdOf<RewardedAd, Kind::Rewarded>,
+                           public std::enable_shared_from_this<TestRewarded> {
 public:
-    explicit TestRewarded(std::shared_ptr<Core> c) : core_(std::move(c)) {}
-    void loadAd(const AdRequest&) override {
-        std::lock_guard lock(core_->mutex);
-        core_->startLoad(state);
-    }
-    bool isLoaded() const override {
-        std::lock_guard lock(core_->mutex);
-        return state.loaded;
-    }
+    using TestAdOf::TestAdOf;
+    bool isLoaded() const override { return loadedNow(); }
     void show() override {
         std::weak_ptr<TestRewarded> self = weak_from_this();
         std::lock_guard lock(core_->mutex);
@@ -161,7 +159,6 @@ public:
             if (auto ad = self.lock()) notify("RewardedAd.onAdOpening", ad->onAdOpening);
         });
     }
-    void notifyLoaded() override { notify("RewardedAd.onAdLoaded", onAdLoaded); }
     // Under the core's lock: queues the end of the show.
     void close(bool earned) {
         std::weak_ptr<TestRewarded> self = weak_from_this();
@@ -173,10 +170,16 @@ public:
             notify("RewardedAd.onAdClosed", ad->onAdClosed);
         });
     }
-
-private:
-    std::shared_ptr<Core> core_;
 };
+
+// Creates an ad and lists it weakly in the core.
+template <class Ad, class Interface>
+std::shared_ptr<Interface> createAd(const std::shared_ptr<Core>& core, AdPosition position = AdPosition::Bottom) {
+    auto ad = std::make_shared<Ad>(core, position);
+    std::lock_guard lock(core->mutex);
+    core->ads.push_back(ad);
+    return ad;
+}
 
 }  // namespace
 
@@ -260,28 +263,15 @@ void TestAdNetwork::runOnMainThread(std::function<void()> action) {
 }
 
 std::shared_ptr<BannerView> TestAdNetwork::createBanner(const std::string&, AdSize, AdPosition position) {
-    auto ad = std::make_shared<TestBanner>(core_);
-    ad->state.kind = Kind::Banner;
-    ad->state.position = position;
-    std::lock_guard lock(core_->mutex);
-    core_->ads.push_back(ad);
-    return ad;
+    return createAd<TestBanner, BannerView>(core_, position);
 }
 
 std::shared_ptr<InterstitialAd> TestAdNetwork::createInterstitial(const std::string&) {
-    auto ad = std::make_shared<TestInterstitial>(core_);
-    ad->state.kind = Kind::Interstitial;
-    std::lock_guard lock(core_->mutex);
-    core_->ads.push_back(ad);
-    return ad;
+    return createAd<TestInterstitial, InterstitialAd>(core_);
 }
 
 std::shared_ptr<RewardedAd> TestAdNetwork::createRewarded(const std::string&) {
-    auto ad = std::make_shared<TestRewarded>(core_);
-    ad->state.kind = Kind::Rewarded;
-    std::lock_guard lock(core_->mutex);
-    core_->ads.push_back(ad);
-    return ad;
+    return createAd<TestRewarded, RewardedAd>(core_);
 }
 
 void TestAdNetwork::pump() {

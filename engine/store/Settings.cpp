@@ -1,20 +1,14 @@
 #include "engine/store/Settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 #include "engine/log.h"
-#include "engine/store/TempFiles.h"
+#include "engine/store/FileSystem.h"
 
 // File format, one entry per line, fields separated by tabs:
 //
@@ -37,10 +31,6 @@ constexpr std::string_view kHeaderName = "runestack-settings ";
 constexpr std::string_view kEnd = "end ";
 // Corrupt files kept aside: "<file>.corrupt" (the newest) to "<file>.corrupt.<kKeptAsides - 1>".
 constexpr int kKeptAsides = 3;
-
-std::string errnoText(int err) {
-    return std::generic_category().message(err);
-}
 
 void checkKey(const std::string& key) {
     if (key.empty()) throw std::invalid_argument("Settings: empty key");
@@ -208,18 +198,6 @@ std::string serialize(const Map& values) {
     return text;
 }
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const auto n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::filesystem::path asideName(const std::filesystem::path& file, int n) {
     std::filesystem::path p = file;
     p += ".corrupt";
@@ -228,10 +206,10 @@ std::filesystem::path asideName(const std::filesystem::path& file, int n) {
 }
 
 // Moves the file to "<file>.corrupt", shifting the earlier asides up one name and dropping the
-// oldest, so that a few are kept and a name is always free. Returns the errno of the last move.
-int moveAside(const std::filesystem::path& file) {
-    for (int n = kKeptAsides - 1; n > 0; --n) ::rename(asideName(file, n - 1).c_str(), asideName(file, n).c_str());
-    return ::rename(file.c_str(), asideName(file, 0).c_str()) == 0 ? 0 : errno;
+// oldest, so that a few are kept and a name is always free. Returns what the last move found.
+FileResult moveAside(FileSystem& files, const std::filesystem::path& file) {
+    for (int n = kKeptAsides - 1; n > 0; --n) files.rename(asideName(file, n - 1), asideName(file, n));
+    return files.rename(file, asideName(file, 0));
 }
 
 }  // namespace
@@ -247,7 +225,9 @@ std::optional<std::string> checkSettingsText(std::string_view text) {
     return std::nullopt;
 }
 
-Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+Settings::Settings(std::filesystem::path file) : Settings(localFiles(), std::move(file)) {}
+
+Settings::Settings(FileSystem& files, std::filesystem::path file) : files_(files), file_(std::move(file)) {
     load();
 }
 
@@ -256,46 +236,16 @@ Settings::~Settings() {
 }
 
 void Settings::load() {
-    // O_NONBLOCK so a FIFO in the file's place cannot hang the start-up.
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return;
-        // Something is there that we could not open; keep it when we first write.
-        keepOriginal_ = err != ENOTDIR;
-        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + errnoText(err) + "); using defaults");
-        return;
-    }
-    std::string text;
-    std::string problem;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        problem = errnoText(err);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else {
-        char buf[8192];
-        for (;;) {
-            const auto n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                const int err = errno;
-                if (err == EINTR) continue;
-                problem = "read failed: " + errnoText(err);
-                break;
-            }
-            if (n == 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!problem.empty()) {
-        keepOriginal_ = true;
-        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + problem + "); using defaults");
+    FileResult read = files_.readWhole(file_);
+    if (read.outcome == FileResult::Missing) return;
+    if (read.outcome != FileResult::Done) {
+        // Something is there that we could not read; keep it when we first write.
+        keepOriginal_ = read.outcome != FileResult::Blocked;
+        Log::warn("Settings: ignoring unreadable file " + file_.string() + " (" + read.problem + "); using defaults");
         return;
     }
     std::map<std::string, Value> parsed;
-    if (const auto error = parseText(text, parsed)) {
+    if (const auto error = parseText(read.bytes, parsed)) {
         keepOriginal_ = true;
         Log::warn("Settings: ignoring corrupt file " + file_.string() + " (" + *error + "); using defaults");
         return;
@@ -379,68 +329,26 @@ void Settings::flushIfDirty() {
 bool Settings::write(bool quietRepeat) {
     if (!dirty_) return true;
     try {
-        auto fail = [&](const std::string& what) {
-            std::string line = "Settings: could not save " + file_.string() + " (" + what + "); values kept in memory";
+        // Keeping a corrupt file is worth a try once the new contents are safely stored, never a
+        // reason not to save.
+        auto keepCorrupt = [&] {
+            if (!keepOriginal_) return;
+            const FileResult moved = moveAside(files_, file_);
+            if (moved.outcome == FileResult::Done)
+                Log::warn("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
+            else if (moved.outcome != FileResult::Missing)
+                Log::warn("Settings: could not keep corrupt file " + file_.string() + " aside (" + moved.problem +
+                          "); replacing it");
+            keepOriginal_ = false;
+        };
+        const FileResult written = files_.writeWhole(file_, serialize(values_), keepCorrupt);
+        if (written.outcome != FileResult::Done) {
+            std::string line =
+                "Settings: could not save " + file_.string() + " (" + written.problem + "); values kept in memory";
             if (!quietRepeat || line != lastFailure_) Log::warn(line);
             lastFailure_ = std::move(line);
             return false;
-        };
-        const std::string text = serialize(values_);
-        // A new name of our own, created exclusively: a link or file planted beside the
-        // settings is never followed nor reused.
-        // Messages leave out the name's unique part, so that a repeated failure reads the same.
-        std::filesystem::path tmp;
-        const int fd = createTempBeside(file_, tmp);
-        if (fd < 0) {
-            const int err = errno;
-            return fail("cannot create a temporary file beside it: " + errnoText(err));
         }
-        std::string problem;
-        if (!writeAll(fd, text)) {
-            const int err = errno;
-            problem = "cannot write the temporary file: " + errnoText(err);
-        } else if (::fsync(fd) != 0) {
-            const int err = errno;
-            problem = "cannot sync the temporary file: " + errnoText(err);
-        }
-        // close() reports delayed write errors on some file systems.
-        if (::close(fd) != 0 && problem.empty()) {
-            const int err = errno;
-            problem = "cannot close the temporary file: " + errnoText(err);
-        }
-        if (!problem.empty()) {
-            ::unlink(tmp.c_str());
-            return fail(problem);
-        }
-
-        if (keepOriginal_) {
-            // Keeping the corrupt file is worth a try, never a reason not to save.
-            if (const int err = moveAside(file_); err == 0)
-                Log::warn("Settings: kept corrupt file " + file_.string() + " as " + asideName(file_, 0).string());
-            else if (err != ENOENT)
-                Log::warn("Settings: could not keep corrupt file " + file_.string() + " aside (" + errnoText(err) +
-                          "); replacing it");
-            keepOriginal_ = false;
-        }
-
-        if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(tmp.c_str());
-            return fail("cannot replace the file: " + errnoText(err));
-        }
-
-        // The rename is durable only once the directory entry is on disk.
-        const auto dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd < 0) {
-            const int err = errno;
-            return fail("cannot open directory " + dir.string() + ": " + errnoText(err));
-        }
-        const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
-        const int syncErr = errno;
-        ::close(dfd);
-        if (!synced) return fail("cannot sync directory " + dir.string() + ": " + errnoText(syncErr));
-
         dirty_ = false;
         lastFailure_.clear();
         return true;

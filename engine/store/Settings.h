@@ -2,10 +2,9 @@
 // Stored settings: a persistent key-value store of ints, floats and strings, kept in memory
 // and written to one small text file in the app's data directory.
 //
-// The in-memory store is the truth; the file follows it. A write goes to a new temporary file
-// created exclusively in the same directory ("<file>.tmp<pid>-<n>", never through a link), is
-// fsynced and renamed over the file, then the directory is fsynced, so a crash or power cut
-// leaves either the old file or the new one, never a torn one. A file that cannot be read or
+// The in-memory store is the truth; the file follows it. A write replaces the whole file
+// atomically through the platform's file system (FileSystem.h), so a crash or power cut leaves
+// either the old file or the new one, never a torn one. A file that cannot be read or
 // parsed is ignored (defaults, one log line) and is left as it is until a value changes; the
 // first write then moves it aside to "<file>.corrupt" (the earlier ones become ".corrupt.1" and
 // ".corrupt.2"; older ones are dropped), so nothing recent is lost and saving is never blocked.
@@ -20,10 +19,14 @@
 
 namespace engine {
 
+class FileSystem;
+
 class Settings {
 public:
-    // Loads the file if it exists. Never throws for a bad or unreadable file.
+    // Loads the file if it exists. Never throws for a bad or unreadable file. The first form
+    // keeps the file in the platform's own files (localFiles()).
     explicit Settings(std::filesystem::path file);
+    Settings(FileSystem& files, std::filesystem::path file);
     // Writes pending changes, so a value set after the last frame is not lost on a clean exit.
     ~Settings();
     Settings(const Settings&) = delete;
@@ -62,6 +65,7 @@ private:
     void put(const std::string& key, Value value);
     bool write(bool quietRepeat);
 
+    FileSystem& files_;
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;

@@ -69,7 +69,7 @@ void World::frame(Backend& backend) {
     scheduler_.runRoutines(true);
     backend.endOfFrame(*this);
     scheduler_.sweep();
-    if (settings_) settings_->flushIfDirty();
+    if (services_.settings) services_.settings->flushIfDirty();
 }
 
 namespace {

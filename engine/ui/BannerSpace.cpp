@@ -10,8 +10,8 @@
 namespace engine {
 
 void BannerSpace::start() {
-    if (!gameObject().getComponent<RectTransform>())
-        throw ConfigError("a BannerSpace needs a RectTransform on its object \"" + gameObject().path() + "\"");
+    require(gameObject().getComponent<RectTransform>(), "a BannerSpace needs a RectTransform on its object \"",
+            gameObject().path(), "\"");
 }
 
 void BannerSpace::update() {

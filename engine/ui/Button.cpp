@@ -23,8 +23,8 @@ bool contains(const Button& b, Vec2 pointer) {
 }  // namespace
 
 void Button::start() {
-    if (!gameObject().getComponent<RectTransform>())
-        throw ConfigError("a Button needs a RectTransform on its object \"" + gameObject().path() + "\"");
+    require(gameObject().getComponent<RectTransform>(), "a Button needs a RectTransform on its object \"",
+            gameObject().path(), "\"");
 }
 
 bool Button::under(Vec2 pointer) const {

@@ -9,6 +9,7 @@
 namespace engine {
 
 void RowLayout::arrange() {
+    // Called every frame: the path is built only when the message is needed.
     auto* own = gameObject().getComponent<RectTransform>();
     if (!own) throw ConfigError("a RowLayout needs a RectTransform on its object \"" + gameObject().path() + "\"");
     std::vector<std::pair<Object*, RectTransform*>> items;

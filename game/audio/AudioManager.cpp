@@ -124,8 +124,8 @@ void AudioManager::PlayMusic(tipoMusica id) {
 
 void AudioManager::PlayMusic(engine::Asset<engine::AudioClip> clip, float fadeDuration) {
     activeMusicSourceIndex_ = 1 - activeMusicSourceIndex_;
-    engine::AudioSource* active = musicSource(activeMusicSourceIndex_);
-    if (!active) throw engine::ConfigError("PlayMusic: the AudioManager has lost its music sources");
+    engine::AudioSource* active =
+        engine::require(musicSource(activeMusicSourceIndex_), "PlayMusic: the AudioManager has lost its music sources");
     active->clip = std::move(clip);
     active->play();
     startRoutine("AnimateMusicCrossfade", AnimateMusicCrossfade(fadeDuration));
@@ -158,8 +158,8 @@ void AudioManager::PlaySound(tipoSonido id) {
 
 void AudioManager::PlaySound2D(tipoSonido id) {
     engine::Asset<engine::AudioClip> clip = GetClipSound(id);
-    engine::AudioSource* source = sfx2DSource_.get();
-    if (!source) throw engine::ConfigError("PlaySound2D: the AudioManager has lost its 2D source");
+    engine::AudioSource* source =
+        engine::require(sfx2DSource_.get(), "PlaySound2D: the AudioManager has lost its 2D source");
     source->playOneShot(std::move(clip), sfxVolumePercent_ * masterVolumePercent_);
 }
 

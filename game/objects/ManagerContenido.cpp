@@ -13,8 +13,7 @@ void ManagerContenido::awake() {
     main = this;
     content.clear();
     for (std::size_t i = 0; i < cItems.size(); ++i) {
-        engine::Object* item = cItems[i].item.get();
-        if (!item) throw engine::ConfigError("cItems[" + std::to_string(i) + "] has no item");
+        engine::Object* item = engine::require(cItems[i].item.get(), "cItems[", std::to_string(i), "] has no item");
         if (!content.emplace(item->name, item->ref()).second)
             throw engine::ConfigError("duplicate key \"" + item->name + "\" in cItems");
     }

@@ -32,8 +32,8 @@ void MensajeTexto::Nuevo(const std::string& texto, engine::Color32 color32, engi
 
 void MensajeTexto::onEnable() {
     startRoutine("Disable", Disable());
-    auto* body = gameObject().getComponent<engine::Rigidbody2D>();
-    if (!body) throw engine::ConfigError("MensajeTexto: the object has no Rigidbody2D");
+    auto* body = engine::require(gameObject().getComponent<engine::Rigidbody2D>(),
+                                 "MensajeTexto: the object has no Rigidbody2D");
     body->setVelocity(kRise);
 }
 

@@ -32,8 +32,8 @@ void MoveFloatingText::Nuevo(const engine::Object* objectTemplate, engine::Vec3 
 }
 
 void MoveFloatingText::awake() {
-    textMeshTMP = gameObject().getComponent<engine::TextMesh>();
-    if (!textMeshTMP) throw engine::ConfigError("MoveFloatingText: the object has no TextMesh");
+    textMeshTMP =
+        engine::require(gameObject().getComponent<engine::TextMesh>(), "MoveFloatingText: the object has no TextMesh");
 }
 
 void MoveFloatingText::onEnable() {

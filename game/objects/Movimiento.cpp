@@ -6,8 +6,8 @@
 namespace game {
 
 void Movimiento::onEnable() {
-    auto* body = gameObject().getComponent<engine::Rigidbody2D>();
-    if (!body) throw engine::ConfigError("Movimiento: the object has no Rigidbody2D");
+    auto* body =
+        engine::require(gameObject().getComponent<engine::Rigidbody2D>(), "Movimiento: the object has no Rigidbody2D");
     body->setVelocity({-static_cast<float>(speed), 0});
 }
 

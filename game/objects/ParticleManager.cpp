@@ -21,7 +21,7 @@ void ParticleManager::Nuevo(const engine::Object* lo, engine::Vec3 pos, bool est
 void ParticleManager::start() {
     ps = gameObject().getComponent<engine::ParticleSystem>();
     if (killAfterLifetime) {
-        if (!ps) throw engine::ConfigError("ParticleManager: the object has no ParticleSystem");
+        engine::require(ps.get(), "ParticleManager: the object has no ParticleSystem");
         startRoutine("Kill", Kill());
     }
     transform().translate({0, 0, -kTowardsViewer});

@@ -14,8 +14,8 @@ namespace {
 
 // The width of an object's UI rectangle in its canvas's reference pixels.
 float referenceWidth(const engine::Object& o) {
-    const auto* rt = o.getComponent<engine::RectTransform>();
-    if (!rt) throw engine::ConfigError("Carrusel: cartoonWindow \"" + o.name + "\" has no RectTransform");
+    const auto* rt = engine::require(o.getComponent<engine::RectTransform>(), "Carrusel: cartoonWindow \"", o.name,
+                                     "\" has no RectTransform");
     const engine::Canvas* canvas = rt->canvas();
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
     return scale > 0 ? rt->screenRect().width / scale : rt->screenRect().width;
@@ -24,8 +24,7 @@ float referenceWidth(const engine::Object& o) {
 }  // namespace
 
 void Carrusel::start() {
-    engine::Object* window = cartoonWindow.get();
-    if (!window) throw engine::ConfigError("Carrusel: no cartoonWindow");
+    engine::Object* window = engine::require(cartoonWindow.get(), "Carrusel: no cartoonWindow");
     wide = referenceWidth(*window);
     startWelcomeScreen = true;
     dragAmount = -100;

@@ -10,7 +10,7 @@ namespace game {
 void ContadorGuardado::onEnable() {
     BaseContador* c = contador.get();
     if (!c) c = gameObject().getComponent<BaseContador>();
-    if (!c) throw engine::ConfigError("ContadorGuardado: no BaseContador on '" + gameObject().path() + "'");
+    engine::require(c, "ContadorGuardado: no BaseContador on ", gameObject());
     engine::Settings* s = world().settings();
     c->contador = s ? s->getFloat(clave, 0) : 0.0f;
     c->actualizar();

@@ -22,8 +22,7 @@ bool ManagerIntro::Vista() const {
 
 void ManagerIntro::awake() {
     if (Vista()) return;
-    ManagerUI* pages = ui();
-    if (!pages) throw engine::ConfigError("ManagerIntro: no ManagerUI to show the intro with");
+    ManagerUI* pages = engine::require(ui(), "ManagerIntro: no ManagerUI to show the intro with");
     pages->defaultPage = paginaIntro;
 }
 

@@ -65,14 +65,37 @@ void notify(const char* where, const std::function<void(A...)>& listener, const 
 
 // ---- ads -------------------------------------------------------------------------------------
 
-FakeBanner::FakeBanner(std::shared_ptr<detail::FakeState> s, std::string id, AdSize sz, AdPosition pos)
-    : adUnitId(std::move(id)), size(sz), position(pos), state_(std::move(s)) {}
+namespace {
 
-void FakeBanner::loadAd(const AdRequest&) {
-    std::weak_ptr<FakeBanner> self = weak_from_this();
+struct KindNames {
+    const char* call;    // the recorded calls' prefix: "banner.loadAd"
+    const char* loaded;  // the notifications' names in a callback's error line
+    const char* failed;
+};
+constexpr KindNames kKindNames[] = {
+    {"banner", "BannerView.onAdLoaded", "BannerView.onAdFailedToLoad"},
+    {"interstitial", "InterstitialAd.onAdLoaded", "InterstitialAd.onAdFailedToLoad"},
+    {"rewarded", "RewardedAd.onAdLoaded", "RewardedAd.onAdFailedToLoad"},
+};
+
+const KindNames& namesOf(AdKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+namespace detail {
+
+template <class Interface, AdKind Kind>
+FakeAd<Interface, Kind>::FakeAd(std::shared_ptr<FakeState> s, std::string id)
+    : adUnitId(std::move(id)), state_(std::move(s)) {}
+
+template <class Interface, AdKind Kind>
+void FakeAd<Interface, Kind>::loadAd(const AdRequest&) {
+    std::weak_ptr<FakeAd> self = this->weak_from_this();
     std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("banner.loadAd");
-    state_->loads.push_back({AdKind::Banner, [self](bool ok, const std::string& message) {
+    state_->calls.push_back(std::string(namesOf(Kind).call) + ".loadAd");
+    state_->loads.push_back({Kind, [self](bool ok, const std::string& message) {
                                  auto ad = self.lock();
                                  if (!ad) return;
                                  {
@@ -81,55 +104,40 @@ void FakeBanner::loadAd(const AdRequest&) {
                                      ad->loaded_ = ok;
                                  }
                                  if (ok)
-                                     notify("BannerView.onAdLoaded", ad->onAdLoaded);
+                                     notify(namesOf(Kind).loaded, ad->onAdLoaded);
                                  else
-                                     notify("BannerView.onAdFailedToLoad", ad->onAdFailedToLoad, AdError{message});
+                                     notify(namesOf(Kind).failed, ad->onAdFailedToLoad, AdError{message});
                              }});
 }
 
-void FakeBanner::destroy() {
-    std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("banner.destroy");
-    destroyed_ = true;
-    loaded_ = false;
-}
-
-bool FakeBanner::loaded() const {
+template <class Interface, AdKind Kind>
+bool FakeAd<Interface, Kind>::loaded() const {
     std::lock_guard lock(state_->mutex);
     return loaded_;
 }
 
-bool FakeBanner::destroyed() const {
+template <class Interface, AdKind Kind>
+bool FakeAd<Interface, Kind>::destroyed() const {
     std::lock_guard lock(state_->mutex);
     return destroyed_;
 }
 
-FakeInterstitial::FakeInterstitial(std::shared_ptr<detail::FakeState> s, std::string id)
-    : adUnitId(std::move(id)), state_(std::move(s)) {}
-
-void FakeInterstitial::loadAd(const AdRequest&) {
-    std::weak_ptr<FakeInterstitial> self = weak_from_this();
+template <class Interface, AdKind Kind>
+void FakeAd<Interface, Kind>::markDestroyed() {
     std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("interstitial.loadAd");
-    state_->loads.push_back({AdKind::Interstitial, [self](bool ok, const std::string& message) {
-                                 auto ad = self.lock();
-                                 if (!ad) return;
-                                 {
-                                     std::lock_guard l(ad->state_->mutex);
-                                     if (ad->destroyed_) return;
-                                     ad->loaded_ = ok;
-                                 }
-                                 if (ok)
-                                     notify("InterstitialAd.onAdLoaded", ad->onAdLoaded);
-                                 else
-                                     notify("InterstitialAd.onAdFailedToLoad", ad->onAdFailedToLoad, AdError{message});
-                             }});
+    state_->calls.push_back(std::string(namesOf(Kind).call) + ".destroy");
+    destroyed_ = true;
+    loaded_ = false;
 }
 
-bool FakeInterstitial::isLoaded() const {
-    std::lock_guard lock(state_->mutex);
-    return loaded_;
-}
+template class FakeAd<BannerView, AdKind::Banner>;
+template class FakeAd<InterstitialAd, AdKind::Interstitial>;
+template class FakeAd<RewardedAd, AdKind::Rewarded>;
+
+}  // namespace detail
+
+FakeBanner::FakeBanner(std::shared_ptr<detail::FakeState> s, std::string id, AdSize sz, AdPosition pos)
+    : FakeAd(std::move(s), std::move(id)), size(sz), position(pos) {}
 
 void FakeInterstitial::show() {
     std::lock_guard lock(state_->mutex);
@@ -139,51 +147,13 @@ void FakeInterstitial::show() {
     ++shown_;
 }
 
-void FakeInterstitial::destroy() {
-    std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("interstitial.destroy");
-    destroyed_ = true;
-    loaded_ = false;
-}
-
-bool FakeInterstitial::destroyed() const {
-    std::lock_guard lock(state_->mutex);
-    return destroyed_;
-}
-
 int FakeInterstitial::timesShown() const {
     std::lock_guard lock(state_->mutex);
     return shown_;
 }
 
-FakeRewarded::FakeRewarded(std::shared_ptr<detail::FakeState> s, std::string id)
-    : adUnitId(std::move(id)), state_(std::move(s)) {}
-
-void FakeRewarded::loadAd(const AdRequest&) {
-    std::weak_ptr<FakeRewarded> self = weak_from_this();
-    std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("rewarded.loadAd");
-    state_->loads.push_back({AdKind::Rewarded, [self](bool ok, const std::string& message) {
-                                 auto ad = self.lock();
-                                 if (!ad) return;
-                                 {
-                                     std::lock_guard l(ad->state_->mutex);
-                                     ad->loaded_ = ok;
-                                 }
-                                 if (ok)
-                                     notify("RewardedAd.onAdLoaded", ad->onAdLoaded);
-                                 else
-                                     notify("RewardedAd.onAdFailedToLoad", ad->onAdFailedToLoad, AdError{message});
-                             }});
-}
-
-bool FakeRewarded::isLoaded() const {
-    std::lock_guard lock(state_->mutex);
-    return loaded_;
-}
-
 void FakeRewarded::show() {
-    std::weak_ptr<FakeRewarded> self = weak_from_this();
+    std::weak_ptr<FakeAd> self = weak_from_this();
     std::lock_guard lock(state_->mutex);
     state_->calls.push_back("rewarded.show");
     if (!loaded_) {
@@ -328,28 +298,26 @@ void FakeAds::runOnMainThread(std::function<void()> action) {
     if (action) state_->mainThread.push_back(std::move(action));
 }
 
-std::shared_ptr<BannerView> FakeAds::createBanner(const std::string& id, AdSize size, AdPosition position) {
-    auto ad = std::make_shared<FakeBanner>(state_, id, size, position);
+template <class Ad, class... Args>
+std::shared_ptr<Ad> FakeAds::create(std::vector<std::shared_ptr<Ad>>& list, std::string call, Args&&... args) {
+    auto ad = std::make_shared<Ad>(state_, std::forward<Args>(args)...);
     std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("createBanner " + id + " " + sizeName(size) + " " + positionName(position));
-    banners_.push_back(ad);
+    state_->calls.push_back(std::move(call));
+    list.push_back(ad);
     return ad;
+}
+
+std::shared_ptr<BannerView> FakeAds::createBanner(const std::string& id, AdSize size, AdPosition position) {
+    return create(banners_, "createBanner " + id + " " + sizeName(size) + " " + positionName(position), id, size,
+                  position);
 }
 
 std::shared_ptr<InterstitialAd> FakeAds::createInterstitial(const std::string& id) {
-    auto ad = std::make_shared<FakeInterstitial>(state_, id);
-    std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("createInterstitial " + id);
-    interstitials_.push_back(ad);
-    return ad;
+    return create(interstitials_, "createInterstitial " + id, id);
 }
 
 std::shared_ptr<RewardedAd> FakeAds::createRewarded(const std::string& id) {
-    auto ad = std::make_shared<FakeRewarded>(state_, id);
-    std::lock_guard lock(state_->mutex);
-    state_->calls.push_back("createRewarded " + id);
-    rewarded_.push_back(ad);
-    return ad;
+    return create(rewarded_, "createRewarded " + id, id);
 }
 
 void FakeAds::pump() {

@@ -23,61 +23,58 @@ enum class LoadOutcome { Succeed, Fail, NeverAnswer };
 
 namespace detail {
 struct FakeState;
-}
 
-class FakeBanner final : public BannerView, public std::enable_shared_from_this<FakeBanner> {
+// What every kind of ad shares: its unit id, and a load that answers as scripted for its kind
+// ("<kind>.loadAd"); a destroyed ad hears nothing more.
+template <class Interface, AdKind Kind>
+class FakeAd : public Interface, public std::enable_shared_from_this<FakeAd<Interface, Kind>> {
 public:
-    FakeBanner(std::shared_ptr<detail::FakeState> s, std::string id, AdSize size, AdPosition position);
+    FakeAd(std::shared_ptr<FakeState> s, std::string id);
     void loadAd(const AdRequest& request) override;
-    void destroy() override;
 
     const std::string adUnitId;
-    const AdSize size;
-    const AdPosition position;
     bool loaded() const;
     bool destroyed() const;
 
-private:
-    friend struct detail::FakeState;
-    std::shared_ptr<detail::FakeState> state_;
+protected:
+    // Records "<kind>.destroy"; the ad reads as not loaded from then on.
+    void markDestroyed();
+
+    std::shared_ptr<FakeState> state_;
     bool loaded_ = false, destroyed_ = false;
 };
+}  // namespace detail
 
-class FakeInterstitial final : public InterstitialAd, public std::enable_shared_from_this<FakeInterstitial> {
+class FakeBanner final : public detail::FakeAd<BannerView, AdKind::Banner> {
 public:
-    FakeInterstitial(std::shared_ptr<detail::FakeState> s, std::string id);
-    void loadAd(const AdRequest& request) override;
-    bool isLoaded() const override;
+    FakeBanner(std::shared_ptr<detail::FakeState> s, std::string id, AdSize size, AdPosition position);
+    void destroy() override { markDestroyed(); }
+
+    const AdSize size;
+    const AdPosition position;
+};
+
+class FakeInterstitial final : public detail::FakeAd<InterstitialAd, AdKind::Interstitial> {
+public:
+    using FakeAd::FakeAd;
+    bool isLoaded() const override { return loaded(); }
     // Shows it when loaded (a shown interstitial is used up: it reads as not loaded afterwards).
     void show() override;
-    void destroy() override;
+    void destroy() override { markDestroyed(); }
 
-    const std::string adUnitId;
-    bool destroyed() const;
     int timesShown() const;  // shows of a loaded ad
 
 private:
-    friend struct detail::FakeState;
-    std::shared_ptr<detail::FakeState> state_;
-    bool loaded_ = false, destroyed_ = false;
     int shown_ = 0;
 };
 
-class FakeRewarded final : public RewardedAd, public std::enable_shared_from_this<FakeRewarded> {
+class FakeRewarded final : public detail::FakeAd<RewardedAd, AdKind::Rewarded> {
 public:
-    FakeRewarded(std::shared_ptr<detail::FakeState> s, std::string id);
-    void loadAd(const AdRequest& request) override;
-    bool isLoaded() const override;
+    using FakeAd::FakeAd;
+    bool isLoaded() const override { return loaded(); }
     // Queues its show notifications for deliverShows(): opening, the reward (unless the test
     // said the player leaves early), closed; or failed to show when it has not loaded.
     void show() override;
-
-    const std::string adUnitId;
-
-private:
-    friend struct detail::FakeState;
-    std::shared_ptr<detail::FakeState> state_;
-    bool loaded_ = false;
 };
 
 class FakeAds final : public AdsSdk {
@@ -122,6 +119,10 @@ public:
     void pump() override;
 
 private:
+    // Creates an ad of one kind, records the call and lists the ad.
+    template <class Ad, class... Args>
+    std::shared_ptr<Ad> create(std::vector<std::shared_ptr<Ad>>& list, std::string call, Args&&... args);
+
     std::shared_ptr<detail::FakeState> state_;
     std::vector<std::shared_ptr<FakeBanner>> banners_;  // guarded by the state's lock
     std::vector<std::shared_ptr<FakeInterstitial>> interstitials_;

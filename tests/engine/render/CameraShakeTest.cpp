@@ -28,7 +28,7 @@ public:
     void update() override { transform().localPosition.x += 0.25f; }
 };
 
-struct Shake : ::testing::Test {
+struct CameraShakeTest : ::testing::Test {
     World w;
     Recording backend;
     Object* cam = nullptr;
@@ -49,7 +49,7 @@ struct Shake : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Shake, ShakesOnUnscaledTimeAndPutsTheCameraBackExactly) {
+TEST_F(CameraShakeTest, ShakesOnUnscaledTimeAndPutsTheCameraBackExactly) {
     Time::setTimeScale(0);  // paused: the shake runs on
     ASSERT_NE(CameraShake::shake(0.4f, 0.2f), nullptr);
     backend.drawnAt.clear();
@@ -68,7 +68,7 @@ TEST_F(Shake, ShakesOnUnscaledTimeAndPutsTheCameraBackExactly) {
     Time::setTimeScale(1);
 }
 
-TEST_F(Shake, ShakingAgainWhileShakingDoesNotDrift) {
+TEST_F(CameraShakeTest, ShakingAgainWhileShakingDoesNotDrift) {
     for (int i = 0; i < 10; ++i) {
         CameraShake::shake(0.1f, 0.5f);
         backend.run(w, 3);
@@ -78,7 +78,7 @@ TEST_F(Shake, ShakingAgainWhileShakingDoesNotDrift) {
     EXPECT_EQ(backend.drawnAt.back(), rest);
 }
 
-TEST_F(Shake, AMoveDuringTheShakeIsKept) {
+TEST_F(CameraShakeTest, AMoveDuringTheShakeIsKept) {
     cam->addComponent<Drift>();
     CameraShake::shake(0.2f, 0.1f);
     backend.drawnAt.clear();
@@ -91,7 +91,7 @@ TEST_F(Shake, AMoveDuringTheShakeIsKept) {
         EXPECT_LE(offset(i, {rest.x + 0.25f * static_cast<float>(i + 1), rest.y, rest.z}), 0.1f + 1e-5f);
 }
 
-TEST_F(Shake, DeactivatingTheCameraMidShakeLeavesItInPlace) {
+TEST_F(CameraShakeTest, DeactivatingTheCameraMidShakeLeavesItInPlace) {
     auto* s = CameraShake::shake(1, 0.3f);
     backend.run(w, 5);
     ASSERT_TRUE(s->shaking());

@@ -26,7 +26,7 @@ public:
     }
 };
 
-struct Screenshots : ::testing::Test {
+struct ScreenshotTest : ::testing::Test {
     World w;
     headless::HeadlessBackend backend;
     Snapper* snapper = nullptr;
@@ -54,7 +54,7 @@ struct Screenshots : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Screenshots, WritesThePngOfTheDrawnFrameAtTheEndOfTheFrame) {
+TEST_F(ScreenshotTest, WritesThePngOfTheDrawnFrameAtTheEndOfTheFrame) {
     snapper->name = "imagen.png";
     backend.run(w, 1);
     Screenshot::waitForWrites();  // written on the worker thread
@@ -68,7 +68,7 @@ TEST_F(Screenshots, WritesThePngOfTheDrawnFrameAtTheEndOfTheFrame) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
-TEST_F(Screenshots, ACaptureHandsTheOpaqueScreenToTheCallback) {
+TEST_F(ScreenshotTest, ACaptureHandsTheOpaqueScreenToTheCallback) {
     w.find("Main Camera")->getComponent<Camera>()->backgroundColor = {0, 1, 0, 0.5f};
     int calls = 0;
     Screenshot::captureTexture([&](const Image& img) {
@@ -81,7 +81,7 @@ TEST_F(Screenshots, ACaptureHandsTheOpaqueScreenToTheCallback) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(Screenshots, AFailedWriteLogsOneLineAndTheGameGoesOn) {
+TEST_F(ScreenshotTest, AFailedWriteLogsOneLineAndTheGameGoesOn) {
     const fs::path file = dir / "not-a-dir";
     std::ofstream(file) << "x";
     w.setDataDirectory(file);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/store/AppDirs.h"
 #include "engine/store/Settings.h"
+#include "tests/support/FakeFileSystem.h"
 
 namespace fs = std::filesystem;
 using engine::AppDirs;
@@ -492,6 +494,121 @@ TEST_F(SettingsTest, ValueSurvivesKillAfterFlush) {
     EXPECT_TRUE(cap.lines().empty());
     EXPECT_EQ(s.getInt("best score"), 31337);
     EXPECT_EQ(bits(s.getFloat("master vol")), bits(0.1f));
+}
+
+// The policy over the platform's files, through files in memory: what a failed write keeps,
+// what is set aside, what each case logs.
+TEST(Settings, AFailedWriteLosesNothingAndSetsNothingAside) {
+    engine::FakeFileSystem files;
+    const fs::path file = "data/settings.txt";
+    const std::string saved = "runestack-settings 1\nint\tbest\t1\nend 1\n";
+    files.files[file] = saved;
+    files.writeFailure = "No space left on device";
+    LogCapture cap;
+    Settings s(files, file);
+    s.setInt("best", 2);
+    EXPECT_FALSE(s.save());
+    const std::string line =
+        "Settings: could not save data/settings.txt (No space left on device); values kept in memory";
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{line});
+    EXPECT_EQ(files.files[file], saved) << "the old file stays as it was";
+    EXPECT_TRUE(s.dirty());
+    EXPECT_EQ(s.getInt("best"), 2);
+    for (int frame = 0; frame < 3; ++frame) s.flushIfDirty();
+    EXPECT_EQ(cap.lines().size(), 1u) << "a repeated failure is not logged every frame";
+
+    files.writeFailure.reset();
+    s.flushIfDirty();
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(Settings(files, file).getInt("best"), 2);
+    EXPECT_EQ(cap.lines().size(), 1u);
+
+    // A corrupt file is set aside only once the new contents are stored: a failed write leaves
+    // it where it was, and the next write that works still keeps it.
+    files.files = {{file, "junk"}};
+    Log::clearCapture();
+    Settings again(files, file);
+    files.writeFailure = "Read-only file system";
+    again.setInt("best", 3);
+    EXPECT_FALSE(again.save());
+    EXPECT_EQ(files.files, (std::map<fs::path, std::string>{{file, "junk"}}));
+    files.writeFailure.reset();
+    EXPECT_TRUE(again.save());
+    EXPECT_EQ(files.files["data/settings.txt.corrupt"], "junk");
+    EXPECT_EQ(Settings(files, file).getInt("best"), 3);
+    EXPECT_EQ(cap.lines(), (std::vector<std::string>{
+                               "Settings: ignoring corrupt file data/settings.txt (line 1: not a settings file "
+                               "header); using defaults",
+                               "Settings: could not save data/settings.txt (Read-only file system); values kept in "
+                               "memory",
+                               "Settings: kept corrupt file data/settings.txt as data/settings.txt.corrupt",
+                           }));
+}
+
+TEST(Settings, ABadFileIsSetAsideWithAClearMessage) {
+    const fs::path file = "settings.txt";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> readFailure;
+        const char* firstLine;
+    };
+    const std::vector<Case> cases = {
+        {"corrupt", "runestack-settings 1\nint\tbest\t1x\nend 1\n", std::nullopt,
+         "Settings: ignoring corrupt file settings.txt (line 2: bad int value); using defaults"},
+        {"unreadable", "runestack-settings 1\nend 0\n", "Permission denied",
+         "Settings: ignoring unreadable file settings.txt (Permission denied); using defaults"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::FakeFileSystem files;
+        files.files[file] = c.bytes;
+        // Two earlier asides: they move up one name, and the oldest is dropped.
+        files.files["settings.txt.corrupt"] = "older";
+        files.files["settings.txt.corrupt.1"] = "oldest";
+        if (c.readFailure) files.unreadable[file] = *c.readFailure;
+        LogCapture cap;
+        {
+            Settings s(files, file);
+            EXPECT_EQ(s.getInt("best", -1), -1);
+        }
+        EXPECT_EQ(files.writes, 0) << "nothing is written until a value changes";
+        Settings s(files, file);
+        s.setInt("best", 5);
+        ASSERT_TRUE(s.save());
+        EXPECT_EQ(cap.lines(), (std::vector<std::string>{
+                                   c.firstLine,
+                                   c.firstLine,
+                                   "Settings: kept corrupt file settings.txt as settings.txt.corrupt",
+                               }));
+        EXPECT_EQ(files.files["settings.txt.corrupt"], c.bytes);
+        EXPECT_EQ(files.files["settings.txt.corrupt.1"], "older");
+        EXPECT_EQ(files.files["settings.txt.corrupt.2"], "oldest");
+        EXPECT_EQ(Settings(files, file).getInt("best"), 5);
+    }
+}
+
+TEST(Settings, AnAsideThatFailsNeverBlocksTheSave) {
+    engine::FakeFileSystem files;
+    files.files["settings.txt"] = "junk";
+    files.renameFailure = "Operation not permitted";
+    LogCapture cap;
+    Settings s(files, "settings.txt");
+    Log::clearCapture();
+    s.setString("player", "Ana");
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Settings: could not keep corrupt file settings.txt aside "
+                                                    "(Operation not permitted); replacing it"});
+    EXPECT_EQ(Settings(files, "settings.txt").getString("player"), "Ana");
+
+    // A missing file has nothing to set aside and says nothing.
+    engine::FakeFileSystem none;
+    Log::clearCapture();
+    Settings missing(none, "settings.txt");
+    missing.setInt("a", 1);
+    EXPECT_TRUE(missing.save());
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_EQ(none.files.size(), 1u);
 }
 
 // Sets or unsets environment variables for one test and puts them back afterwards.

@@ -51,14 +51,14 @@ public:
     void lateUpdate() override { events.push_back("late " + std::to_string(Time::frameCount())); }
 };
 
-struct Routines : ::testing::Test {
+struct RoutineTest : ::testing::Test {
     World world;
     Host* host = world.createObject("host")->addComponent<Host>();
 };
 
 }  // namespace
 
-TEST_F(Routines, FirstStepRunsInsideStartAndGameSecondsCountFramesAt60Hz) {
+TEST_F(RoutineTest, FirstStepRunsInsideStartAndGameSecondsCountFramesAt60Hz) {
     world.step();  // frame 1
     host->startRoutine("w", host->waitGame(0.5));
     ASSERT_EQ(host->marks, (std::vector<unsigned long long>{1}));
@@ -69,7 +69,7 @@ TEST_F(Routines, FirstStepRunsInsideStartAndGameSecondsCountFramesAt60Hz) {
     EXPECT_FALSE(host->isRoutineRunning("w"));
 }
 
-TEST_F(Routines, ScaleZeroFreezesGameSecondsButNotUnscaledOnes) {
+TEST_F(RoutineTest, ScaleZeroFreezesGameSecondsButNotUnscaledOnes) {
     host->startRoutine("g", host->waitGame(0.1));
     host->startRoutine("r", host->waitReal(0.1));
     world.clock().timeScale = 0;
@@ -82,7 +82,7 @@ TEST_F(Routines, ScaleZeroFreezesGameSecondsButNotUnscaledOnes) {
     EXPECT_FALSE(host->isRoutineRunning("g"));
 }
 
-TEST_F(Routines, GameTimeIsCappedByTheMaximumStep) {
+TEST_F(RoutineTest, GameTimeIsCappedByTheMaximumStep) {
     host->startRoutine("g", host->waitGame(1.0));
     world.step(5.0);  // a long stall counts as one maximum step of game time
     EXPECT_TRUE(host->isRoutineRunning("g"));
@@ -90,7 +90,7 @@ TEST_F(Routines, GameTimeIsCappedByTheMaximumStep) {
     EXPECT_NEAR(world.clock().unscaledTime, 5.0, 1e-9);
 }
 
-TEST_F(Routines, StopByNameAndOnDeactivation) {
+TEST_F(RoutineTest, StopByNameAndOnDeactivation) {
     host->startRoutine("a", host->everyFrame());
     host->startRoutine("b", host->everyFrame());
     host->stopRoutine("a");
@@ -105,14 +105,14 @@ TEST_F(Routines, StopByNameAndOnDeactivation) {
     EXPECT_FALSE(host->isRoutineRunning("b")) << "a stopped routine does not come back";
 }
 
-TEST_F(Routines, DestroyedOwnerEndsItsRoutines) {
+TEST_F(RoutineTest, DestroyedOwnerEndsItsRoutines) {
     host->startRoutine("a", host->everyFrame());
     world.destroy(&host->gameObject());
     world.step();
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
-TEST_F(Routines, EndOfFrameResumesAfterLateUpdateInTheSameFrame) {
+TEST_F(RoutineTest, EndOfFrameResumesAfterLateUpdateInTheSameFrame) {
     world.step();
     host->events.clear();
     host->invoke("go", 0, [this] { host->startRoutine(host->endOfFrame()); });
@@ -120,7 +120,7 @@ TEST_F(Routines, EndOfFrameResumesAfterLateUpdateInTheSameFrame) {
     EXPECT_EQ(host->events, (std::vector<std::string>{"before", "late 2", "end of frame 2"}));
 }
 
-TEST_F(Routines, AwaitingARoutineRunsItInPlace) {
+TEST_F(RoutineTest, AwaitingARoutineRunsItInPlace) {
     host->startRoutine(host->parent());
     EXPECT_EQ(host->events, (std::vector<std::string>{"a begins"}));
     world.step();
@@ -130,7 +130,7 @@ TEST_F(Routines, AwaitingARoutineRunsItInPlace) {
     EXPECT_EQ(host->events, (std::vector<std::string>{"a begins", "a ends", "parent goes on", "b begins", "b ends"}));
 }
 
-TEST_F(Routines, AnExceptionEndsTheRoutineWithALogLine) {
+TEST_F(RoutineTest, AnExceptionEndsTheRoutineWithALogLine) {
     LogCapture cap;
     host->startRoutine("f", host->failing());
     world.step();
@@ -138,7 +138,7 @@ TEST_F(Routines, AnExceptionEndsTheRoutineWithALogLine) {
     EXPECT_TRUE(Log::contains("Error in Host.routine f: boom"));
 }
 
-TEST_F(Routines, ScheduledCallsRunOnceWhenDueAndCanBeCancelledByName) {
+TEST_F(RoutineTest, ScheduledCallsRunOnceWhenDueAndCanBeCancelledByName) {
     int a = 0, b = 0;
     host->invoke("a", 0.1, [&] { ++a; });
     host->invoke("b", 0.1, [&] { ++b; });
@@ -154,7 +154,7 @@ TEST_F(Routines, ScheduledCallsRunOnceWhenDueAndCanBeCancelledByName) {
     EXPECT_EQ(b, 0);
 }
 
-TEST_F(Routines, StartingOnAnInactiveObjectIsRefusedWithALogLine) {
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithALogLine) {
     LogCapture cap;
     host->gameObject().setActive(false);
     host->startRoutine("x", host->everyFrame());

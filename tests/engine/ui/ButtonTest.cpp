@@ -117,7 +117,7 @@ std::string call(const char* operation, const char* argument = nullptr) {
 
 }  // namespace
 
-TEST(Buttons, AClickCallsTheOperationWithEachKindOfArgument) {
+TEST(Button, AClickCallsTheOperationWithEachKindOfArgument) {
     struct Case {
         const char* operation;
         const char* argument;
@@ -139,7 +139,7 @@ TEST(Buttons, AClickCallsTheOperationWithEachKindOfArgument) {
     }
 }
 
-TEST(Buttons, OnlyAPressAndAReleaseBothInsideAreAClick) {
+TEST(Button, OnlyAPressAndAReleaseBothInsideAreAClick) {
     Stage s(call("Ping"));
     s.tap({50, 50}, {90, 90});  // pressed inside, dragged off and released outside
     s.tap({10, 10}, {50, 50});  // pressed outside, released inside
@@ -160,7 +160,7 @@ TEST(Buttons, OnlyAPressAndAReleaseBothInsideAreAClick) {
     EXPECT_EQ(s.receiver().got.size(), 1u);
 }
 
-TEST(Buttons, ATouchIsThePrimaryPointer) {
+TEST(Button, ATouchIsThePrimaryPointer) {
     Stage s(call("Ping"));
     s.backend.touchBegin(0, {50, 50});
     s.backend.run(s.world, 1);
@@ -169,7 +169,7 @@ TEST(Buttons, ATouchIsThePrimaryPointer) {
     EXPECT_EQ(s.receiver().got.size(), 1u);
 }
 
-TEST(Buttons, OverlappingButtonsGiveThePointerToTheTopOne) {
+TEST(Button, OverlappingButtonsGiveThePointerToTheTopOne) {
     Stage s(call("Ping"));
     // A second button over the first, later in the hierarchy: drawn on top.
     Object* over = s.world.createObject("Over");
@@ -184,7 +184,7 @@ TEST(Buttons, OverlappingButtonsGiveThePointerToTheTopOne) {
     EXPECT_EQ(s.receiver().got, std::vector<std::string>{"Say over"});
 }
 
-TEST(Buttons, AFailingCallIsLoggedAndTheListGoesOn) {
+TEST(Button, AFailingCallIsLoggedAndTheListGoesOn) {
     Stage s(R"([ { "target": "Target", "component": "ButtonTestReceiver", "operation": "Fail" },
                  { "target": "Target", "component": "ButtonTestReceiver", "operation": "Ping" } ])");
     LogCapture log;
@@ -198,7 +198,7 @@ TEST(Buttons, AFailingCallIsLoggedAndTheListGoesOn) {
     EXPECT_TRUE(Log::contains("Error in Button.onClick: the target of ButtonTestReceiver.Fail is gone"));
 }
 
-TEST(Buttons, ABadCallIsRefusedNamingTheFileAndThePlace) {
+TEST(Button, ABadCallIsRefusedNamingTheFileAndThePlace) {
     const std::string place =
         "Scene file buttons.json: at objects[1] \"Canvas\" / children[0] \"Play\" / components[1] Button / onClick[0]";
     struct Case {
@@ -266,7 +266,7 @@ TEST(Operations, AClonedButtonCallsIntoTheClone) {
     EXPECT_TRUE(tpl->transform().find("Inner")->object().getComponent<Receiver>()->got.empty());
 }
 
-TEST(Buttons, ShowHoverAndPressOnTheirImageAndGiveItsColourBack) {
+TEST(Button, ShowHoverAndPressOnTheirImageAndGiveItsColourBack) {
     Stage s(call("Ping"));
     auto* image = s.world.find("Canvas/Play")->addComponent<UIImage>();
     const Color rest{0.2f, 0.6f, 0.4f, 1};

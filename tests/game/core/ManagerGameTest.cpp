@@ -12,7 +12,7 @@ using game::SwipeGesture;
 
 namespace puzzle {
 
-class Controller : public PuzzleFixture {
+class ManagerGameTest : public PuzzleFixture {
 protected:
     // A falling block at (r, c) without the play routine, for the movement tests and input.
     Object* falling(int r, int c, int v = 0) {
@@ -28,7 +28,7 @@ protected:
     Vec2 cell() const { return mg->posBlockMatriz; }
 };
 
-TEST_F(Controller, EnablingMakesEmptyGridsSizedFromTheBoard) {
+TEST_F(ManagerGameTest, EnablingMakesEmptyGridsSizedFromTheBoard) {
     EXPECT_EQ(mg->numFilas, 8);
     EXPECT_EQ(mg->numColumnas, 8);
     for (int v : mg->blockTableroValores.cells) EXPECT_EQ(v, ManagerGame::vacia);
@@ -52,7 +52,7 @@ TEST_F(Controller, EnablingMakesEmptyGridsSizedFromTheBoard) {
     EXPECT_THROW(mg->onEnable(), engine::ConfigError);
 }
 
-TEST_F(Controller, DropDistancesAndTheDropMove) {
+TEST_F(ManagerGameTest, DropDistancesAndTheDropMove) {
     Object* b = falling(0, 3);
     EXPECT_EQ(mg->ShouldMoveDownReallyFast(), 7);
     const Vec3 before = b->transform().position();
@@ -74,7 +74,7 @@ TEST_F(Controller, DropDistancesAndTheDropMove) {
     EXPECT_EQ(mg->currentBlock->transform().position(), at);
 }
 
-TEST_F(Controller, SidewaysMovesStopAtTheEdgesAndAtBlocksButNotAtMarkedCells) {
+TEST_F(ManagerGameTest, SidewaysMovesStopAtTheEdgesAndAtBlocksButNotAtMarkedCells) {
     struct Case {
         int column, neighbourValue;  // neighbourValue 99: none placed
         bool left, right;
@@ -96,7 +96,7 @@ TEST_F(Controller, SidewaysMovesStopAtTheEdgesAndAtBlocksButNotAtMarkedCells) {
     EXPECT_TRUE(mg->ShouldMoveLeft()) << "a marked cell does not";
 }
 
-TEST_F(Controller, TheFirstBlocksOfAGameAreZeroThenTheVarietyGrows) {
+TEST_F(ManagerGameTest, TheFirstBlocksOfAGameAreZeroThenTheVarietyGrows) {
     std::vector<int> values;
     engine::Ref<Object> last;
     mg->Activar();
@@ -117,7 +117,7 @@ TEST_F(Controller, TheFirstBlocksOfAGameAreZeroThenTheVarietyGrows) {
     EXPECT_EQ(mg->currentBlock->transform().localScale, (Vec3{1.172f, 1.172f, 0}));
 }
 
-TEST_F(Controller, TheSpawnAfterTheRestingBlockWasClearedAndGonePromotesThePreview) {
+TEST_F(ManagerGameTest, TheSpawnAfterTheRestingBlockWasClearedAndGonePromotesThePreview) {
     for (int c = 0; c < 8; ++c) {  // whatever column the first block (a 0) falls in, it clears
         place(6, c, 0);
         place(7, c, 0);
@@ -140,7 +140,7 @@ TEST_F(Controller, TheSpawnAfterTheRestingBlockWasClearedAndGonePromotesThePrevi
     EXPECT_EQ(atPreviewPlace, 1) << "one preview, none left under it";
 }
 
-TEST_F(Controller, ABlockRestingInTheTopRowEndsTheGameAtTheNextStep) {
+TEST_F(ManagerGameTest, ABlockRestingInTheTopRowEndsTheGameAtTheNextStep) {
     for (int r = 1; r < 8; ++r) place(r, 0, r % 2 ? 3 : 4);  // no runs
     for (int c = 1; c < 8; ++c)
         for (int r = 1; r < 8; ++r) place(r, c, (r + c) % 2 ? 5 : 6);
@@ -158,7 +158,7 @@ TEST_F(Controller, ABlockRestingInTheTopRowEndsTheGameAtTheNextStep) {
 
 // ---- matching ------------------------------------------------------------------------------
 
-TEST_F(Controller, AColourGroupRunInTheBottomRowClearsInOneCycle) {
+TEST_F(ManagerGameTest, AColourGroupRunInTheBottomRowClearsInOneCycle) {
     place(7, 2, 2);
     place(7, 3, 10);
     place(7, 4, 22);
@@ -173,7 +173,7 @@ TEST_F(Controller, AColourGroupRunInTheBottomRowClearsInOneCycle) {
     EXPECT_FLOAT_EQ(settledScore(), 30);
 }
 
-TEST_F(Controller, PairsAndSquaresClearNothingAndTheScanEndsThatFrame) {
+TEST_F(ManagerGameTest, PairsAndSquaresClearNothingAndTheScanEndsThatFrame) {
     place(7, 0, 1);
     place(7, 1, 1);
     place(6, 0, 1);
@@ -183,7 +183,7 @@ TEST_F(Controller, PairsAndSquaresClearNothingAndTheScanEndsThatFrame) {
     EXPECT_EQ(value(7, 0), 1);
 }
 
-TEST_F(Controller, OnlyTheColumnClearsWhenAFourthBlockStandsTwoCellsAside) {
+TEST_F(ManagerGameTest, OnlyTheColumnClearsWhenAFourthBlockStandsTwoCellsAside) {
     place(7, 3, 1);
     place(6, 3, 1);
     place(5, 3, 1);
@@ -194,7 +194,7 @@ TEST_F(Controller, OnlyTheColumnClearsWhenAFourthBlockStandsTwoCellsAside) {
     EXPECT_FLOAT_EQ(settledScore(), 30);
 }
 
-TEST_F(Controller, AnLOfFiveScoresFiftyWithTheCornerCountedOnce) {
+TEST_F(ManagerGameTest, AnLOfFiveScoresFiftyWithTheCornerCountedOnce) {
     place(7, 0, 3);
     place(7, 1, 11);
     place(7, 2, 19);
@@ -205,7 +205,7 @@ TEST_F(Controller, AnLOfFiveScoresFiftyWithTheCornerCountedOnce) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(value(7, c), ManagerGame::vacia);
 }
 
-TEST_F(Controller, AVerticalFourScoresFortyAndTheBlockAboveHangs) {
+TEST_F(ManagerGameTest, AVerticalFourScoresFortyAndTheBlockAboveHangs) {
     for (int r = 4; r < 8; ++r) place(r, 6, 7);
     Object* top = place(3, 6, 0);
     // A block beside keeps the hanging one from being scanned into a run.
@@ -216,7 +216,7 @@ TEST_F(Controller, AVerticalFourScoresFortyAndTheBlockAboveHangs) {
     EXPECT_EQ(mg->blockObjects(6, 6).get(), top);
 }
 
-TEST_F(Controller, ACollapseThatMakesARunClearsItInTheNextCycleWithTheSoundAgain) {
+TEST_F(ManagerGameTest, ACollapseThatMakesARunClearsItInTheNextCycleWithTheSoundAgain) {
     // Column 1 clears (value 4); then 6-6-6 meet in row 7.
     place(7, 0, 6);
     place(7, 2, 6);
@@ -230,7 +230,7 @@ TEST_F(Controller, ACollapseThatMakesARunClearsItInTheNextCycleWithTheSoundAgain
     for (int c = 0; c < 3; ++c) EXPECT_EQ(value(7, c), ManagerGame::vacia);
 }
 
-TEST_F(Controller, ATopRowBlockInAVerticalRunIsMarkedButKeptAndTheGameEnds) {
+TEST_F(ManagerGameTest, ATopRowBlockInAVerticalRunIsMarkedButKeptAndTheGameEnds) {
     for (int r = 3; r < 8; ++r) place(r, 5, r % 2 ? 3 : 4);
     place(2, 5, 1);
     place(1, 5, 1);
@@ -240,7 +240,7 @@ TEST_F(Controller, ATopRowBlockInAVerticalRunIsMarkedButKeptAndTheGameEnds) {
     EXPECT_EQ(sounds("ACIERTO"), 1u);
 }
 
-TEST_F(Controller, TheTopRowMarkEndsThePlayRoutineWhileTheMatcherRuns) {
+TEST_F(ManagerGameTest, TheTopRowMarkEndsThePlayRoutineWhileTheMatcherRuns) {
     for (int r = 3; r < 8; ++r) place(r, 5, r % 2 ? 3 : 4);
     place(2, 5, 1);
     place(1, 5, 1);
@@ -262,7 +262,7 @@ TEST_F(Controller, TheTopRowMarkEndsThePlayRoutineWhileTheMatcherRuns) {
 
 // ---- input ---------------------------------------------------------------------------------
 
-TEST_F(Controller, TapsBesideTheBlockBeyondHalfACellMoveItOneColumn) {
+TEST_F(ManagerGameTest, TapsBesideTheBlockBeyondHalfACellMoveItOneColumn) {
     // 512 x 512 pixels over 16 x 16 units: a screen x converts to the scene without rounding.
     backend.setScreen(512, 512);
     engine::Camera::main()->orthographicSize = 8;
@@ -287,7 +287,7 @@ TEST_F(Controller, TapsBesideTheBlockBeyondHalfACellMoveItOneColumn) {
     EXPECT_TRUE(Log::contains("GetMouseButtonUp None"));
 }
 
-TEST_F(Controller, ADownwardSwipeDropsAndClosesSidewaysMovesForThePress) {
+TEST_F(ManagerGameTest, ADownwardSwipeDropsAndClosesSidewaysMovesForThePress) {
     falling(1, 3);
     mg->preventMoveSwipe = true;
     backend.mouseDown({270, 700});
@@ -303,7 +303,7 @@ TEST_F(Controller, ADownwardSwipeDropsAndClosesSidewaysMovesForThePress) {
     EXPECT_TRUE(mg->preventMoveRight && mg->preventMoveLeft && mg->preventMoveSwipe) << "the release opens them";
 }
 
-TEST_F(Controller, DragsStepEveryFifthOfASecondOnlyAfterASidewaysOrUpwardSwipe) {
+TEST_F(ManagerGameTest, DragsStepEveryFifthOfASecondOnlyAfterASidewaysOrUpwardSwipe) {
     backend.setTouchSupported(true);
     falling(1, 3);
     mg->preventMoveSwipe = true;
@@ -331,7 +331,7 @@ TEST_F(Controller, DragsStepEveryFifthOfASecondOnlyAfterASidewaysOrUpwardSwipe) 
     EXPECT_TRUE(Log::contains("2 SwipeRight"));
 }
 
-TEST_F(Controller, KeysMoveOnlyAFallingBlockAndRightIsIgnoredWhileLeftIsHeld) {
+TEST_F(ManagerGameTest, KeysMoveOnlyAFallingBlockAndRightIsIgnoredWhileLeftIsHeld) {
     mg->currentBlock.reset();
     world.input().pressKey(KeyCode::RightArrow);
     mg->handleInput();  // no block: nothing, no crash
@@ -365,7 +365,7 @@ TEST_F(Controller, KeysMoveOnlyAFallingBlockAndRightIsIgnoredWhileLeftIsHeld) {
     EXPECT_TRUE(Log::contains("7 None"));
 }
 
-TEST_F(Controller, NoInputActsOnceTheTopRowIsOccupied) {
+TEST_F(ManagerGameTest, NoInputActsOnceTheTopRowIsOccupied) {
     falling(3, 3);
     mg->blockTableroValores(0, 0) = 4;
     world.input().pressKey(KeyCode::RightArrow);
@@ -377,7 +377,7 @@ TEST_F(Controller, NoInputActsOnceTheTopRowIsOccupied) {
 
 namespace puzzle {
 
-TEST_F(Controller, SpaceDropsLikeTheDropKeyWhileAnAliasIsSet) {
+TEST_F(ManagerGameTest, SpaceDropsLikeTheDropKeyWhileAnAliasIsSet) {
     mg->gameObject().addComponent<engine::KeyAlias>();
     auto* alias = mg->gameObject().getComponent<engine::KeyAlias>();
     alias->onDisable();

@@ -9,7 +9,7 @@ using namespace engine;
 using game::Tablero;
 
 namespace {
-struct Board : ::testing::Test {
+struct TableroTest : ::testing::Test {
     World world;
     Object* cell = world.createTemplate("Cell");
     Tablero* make(int rows, int cols, float sep, bool active = true) {
@@ -31,7 +31,7 @@ struct Board : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(Board, LaysOutNamedCellsRowByRowCentredOnTheBoard) {
+TEST_F(TableroTest, LaysOutNamedCellsRowByRowCentredOnTheBoard) {
     Tablero* t = make(8, 8, 1.47f);
     EXPECT_EQ(Tablero::main.get(), t);
     Object* c = t->container();
@@ -57,14 +57,14 @@ TEST_F(Board, LaysOutNamedCellsRowByRowCentredOnTheBoard) {
     }
 }
 
-TEST_F(Board, AnEmptyBoardStillMakesAndMovesItsContainer) {
+TEST_F(TableroTest, AnEmptyBoardStillMakesAndMovesItsContainer) {
     Tablero* t = make(0, 5, 1.47f);
     ASSERT_NE(t->container(), nullptr);
     EXPECT_EQ(t->container()->transform().childCount(), 0);
     EXPECT_EQ(t->container()->transform().localPosition, (Vec3{0, 0, -30}));
 }
 
-TEST_F(Board, DisableAndEnableRebuildsTheCellsAndASecondEnableBuildsNothing) {
+TEST_F(TableroTest, DisableAndEnableRebuildsTheCellsAndASecondEnableBuildsNothing) {
     Tablero* t = make(2, 3, 1.0f);
     Ref<Object> firstCell(cells(t)[0]);
     Ref<Object> firstContainer(t->container());
@@ -90,7 +90,7 @@ TEST_F(Board, DisableAndEnableRebuildsTheCellsAndASecondEnableBuildsNothing) {
     EXPECT_EQ(t->container()->transform().childCount(), before);
 }
 
-TEST_F(Board, DisablingAndEnablingInOneFrameStillLeavesABoard) {
+TEST_F(TableroTest, DisablingAndEnablingInOneFrameStillLeavesABoard) {
     Tablero* t = make(2, 2, 1.0f);
     t->setEnabled(false);
     t->setEnabled(true);
@@ -99,7 +99,7 @@ TEST_F(Board, DisablingAndEnablingInOneFrameStillLeavesABoard) {
     EXPECT_EQ(t->container()->transform().childCount(), 4);
 }
 
-TEST(BoardMapping, CentresOfColumnsAndRows) {
+TEST(Tablero, CentresOfColumnsAndRows) {
     EXPECT_NEAR(game::CalculateXTransform(1.47f, 8, 0), -5.145f, 1e-5);
     EXPECT_NEAR(game::CalculateXTransform(1.47f, 8, 7), 5.145f, 1e-5);
     EXPECT_NEAR(game::CalculateYTransform(1.47f, 8, 0), 5.145f, 1e-5);
@@ -107,7 +107,7 @@ TEST(BoardMapping, CentresOfColumnsAndRows) {
     EXPECT_EQ(game::CalculateXTransform(1.47f, 1, 0), 0.0f);
 }
 
-TEST(BoardScene, ASceneWithABoardOutsideTheSizeLimitsIsRefusedNamingTheFieldAndThePlace) {
+TEST(Tablero, ASceneWithABoardOutsideTheSizeLimitsIsRefusedNamingTheFieldAndThePlace) {
     engine::ComponentRegistry::add<Tablero>();
     struct Case {
         const char* size;

@@ -13,14 +13,14 @@ using game::GameState;
 using game::ManagerGameSingleton;
 
 namespace {
-struct GameStateFlow : ::testing::Test {
+struct ManagerGameSingletonTest : ::testing::Test {
     World world;
     LogCapture cap;
     void SetUp() override { ManagerGameSingleton::_instance.reset(); }
 };
 }  // namespace
 
-TEST_F(GameStateFlow, InstanceCreatesTheDynamicSingletonOnceAndKeepsItAcrossLoads) {
+TEST_F(ManagerGameSingletonTest, InstanceCreatesTheDynamicSingletonOnceAndKeepsItAcrossLoads) {
     world.addSceneSource("Other", [](World& w, int) { w.createObject("x"); });
     ManagerGameSingleton* first = ManagerGameSingleton::Instance();
     ASSERT_NE(first, nullptr);
@@ -31,13 +31,13 @@ TEST_F(GameStateFlow, InstanceCreatesTheDynamicSingletonOnceAndKeepsItAcrossLoad
     EXPECT_EQ(ManagerGameSingleton::Instance(), first);
 }
 
-TEST_F(GameStateFlow, InstanceFindsTheScenesOwnSingleton) {
+TEST_F(ManagerGameSingletonTest, InstanceFindsTheScenesOwnSingleton) {
     auto* own = world.createObject("GM")->addComponent<ManagerGameSingleton>();
     EXPECT_EQ(ManagerGameSingleton::Instance(), own);
     EXPECT_EQ(world.find("ManagerGameSingletonDinamico"), nullptr);
 }
 
-TEST_F(GameStateFlow, EveryChangeLogsAndAnnouncesTheNewStateEvenWhenUnchanged) {
+TEST_F(ManagerGameSingletonTest, EveryChangeLogsAndAnnouncesTheNewStateEvenWhenUnchanged) {
     auto* gm = ManagerGameSingleton::Instance();
     std::vector<GameState> seen;
     gm->subscribeOnStateChange([&] { seen.push_back(gm->gameState()); });
@@ -48,7 +48,7 @@ TEST_F(GameStateFlow, EveryChangeLogsAndAnnouncesTheNewStateEvenWhenUnchanged) {
     EXPECT_EQ(seen, std::vector<GameState>(4, GameState::PAUSED));
 }
 
-TEST_F(GameStateFlow, ANestedChangeIsAnnouncedAtOnceAndLaterHandlersSeeTheNewerState) {
+TEST_F(ManagerGameSingletonTest, ANestedChangeIsAnnouncedAtOnceAndLaterHandlersSeeTheNewerState) {
     auto* gm = ManagerGameSingleton::Instance();
     std::vector<std::string> seen;
     gm->subscribeOnStateChange([&] {
@@ -61,7 +61,7 @@ TEST_F(GameStateFlow, ANestedChangeIsAnnouncedAtOnceAndLaterHandlersSeeTheNewerS
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{"PLAYING_inicio", "PLAYING"}));
 }
 
-TEST_F(GameStateFlow, LoadSceneMergesAtOnceWhenTheSceneIsLoaded) {
+TEST_F(ManagerGameSingletonTest, LoadSceneMergesAtOnceWhenTheSceneIsLoaded) {
     world.addSceneSource("EscenaBase", [](World& w, int) { w.createObject("base"); });
     world.addSceneSource("EscenaGame", [](World& w, int) { w.createObject("board"); });
     ASSERT_TRUE(world.loadScene("EscenaBase"));
@@ -76,7 +76,7 @@ TEST_F(GameStateFlow, LoadSceneMergesAtOnceWhenTheSceneIsLoaded) {
     EXPECT_EQ(world.find("board")->sceneId(), world.scene("EscenaBase")->id);
 }
 
-TEST_F(GameStateFlow, LoadSceneLoadsAdditivelyWithOneProgressLineThenMerges) {
+TEST_F(ManagerGameSingletonTest, LoadSceneLoadsAdditivelyWithOneProgressLineThenMerges) {
     world.addSceneSource("EscenaBase",
                          [](World& w, int) { w.createObject("GM")->addComponent<ManagerGameSingleton>(); });
     world.addSceneSource("EscenaGame", [](World& w, int) { w.createObject("board"); });
@@ -92,7 +92,7 @@ TEST_F(GameStateFlow, LoadSceneLoadsAdditivelyWithOneProgressLineThenMerges) {
     EXPECT_EQ(world.find("board")->sceneId(), world.scene("EscenaBase")->id);
 }
 
-TEST_F(GameStateFlow, BackKeyQuitsOnlyOnAndroid) {
+TEST_F(ManagerGameSingletonTest, BackKeyQuitsOnlyOnAndroid) {
     for (auto platform : {RuntimePlatform::Android, RuntimePlatform::IPhonePlayer}) {
         world.application().platform = platform;
         world.application().quitRequested = false;
@@ -105,7 +105,7 @@ TEST_F(GameStateFlow, BackKeyQuitsOnlyOnAndroid) {
     }
 }
 
-TEST_F(GameStateFlow, BackKeyLeavesTheAppFromTheMenuButNeverThrowsAGameAway) {
+TEST_F(ManagerGameSingletonTest, BackKeyLeavesTheAppFromTheMenuButNeverThrowsAGameAway) {
     world.application().platform = RuntimePlatform::Android;
     auto* gm = ManagerGameSingleton::Instance();
     world.step();
@@ -124,7 +124,7 @@ TEST_F(GameStateFlow, BackKeyLeavesTheAppFromTheMenuButNeverThrowsAGameAway) {
     }
 }
 
-TEST_F(GameStateFlow, PageComponentsActWhenEnabled) {
+TEST_F(ManagerGameSingletonTest, PageComponentsActWhenEnabled) {
     auto* gm = ManagerGameSingleton::Instance();
     Object* page = world.createObject("page");
     page->setActive(false);
@@ -151,7 +151,7 @@ TEST_F(GameStateFlow, PageComponentsActWhenEnabled) {
     EXPECT_EQ(Log::count("OPTIONS"), 2u) << "switched on twice, set twice";
 }
 
-TEST_F(GameStateFlow, ExampleListenerLogsAndSetsTheMainMenu) {
+TEST_F(ManagerGameSingletonTest, ExampleListenerLogsAndSetsTheMainMenu) {
     world.createObject("ex")->addComponent<game::ManagerGameSingleton_TestEjemplo>();
     world.step();
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{"Current game state when Awakes: NullState", "MAINMENU",

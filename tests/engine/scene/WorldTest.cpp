@@ -39,7 +39,7 @@ Recorder* addRecorder(Object* o, std::string tag) {
     return raw;
 }
 
-class Lifecycle : public ::testing::Test {
+class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     World world;
@@ -47,7 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Lifecycle, CreationRunsAwakeThenEnableAtOnceAndStartOnTheNextFrame) {
+TEST_F(WorldTest, CreationRunsAwakeThenEnableAtOnceAndStartOnTheNextFrame) {
     Object* o = world.createObject("a");
     addRecorder(o, "a");
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.awake", "a.enable"}));
@@ -55,7 +55,7 @@ TEST_F(Lifecycle, CreationRunsAwakeThenEnableAtOnceAndStartOnTheNextFrame) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.awake", "a.enable", "a.start", "a.update", "a.late"}));
 }
 
-TEST_F(Lifecycle, ObjectCreatedDuringAFrameGetsItsFirstFrameInTheNextFrame) {
+TEST_F(WorldTest, ObjectCreatedDuringAFrameGetsItsFirstFrameInTheNextFrame) {
     Recorder* a = addRecorder(world.createObject("a"), "a");
     world.step();
     a->onUpdate = [this](Recorder& self) {
@@ -70,7 +70,7 @@ TEST_F(Lifecycle, ObjectCreatedDuringAFrameGetsItsFirstFrameInTheNextFrame) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"b.start", "a.update", "b.update", "a.late", "b.late"}));
 }
 
-TEST_F(Lifecycle, UpdatesRunInCreationOrder) {
+TEST_F(WorldTest, UpdatesRunInCreationOrder) {
     addRecorder(world.createObject("x"), "x");
     addRecorder(world.createObject("y"), "y");
     world.step();
@@ -79,7 +79,7 @@ TEST_F(Lifecycle, UpdatesRunInCreationOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"x.update", "y.update", "x.late", "y.late"}));
 }
 
-TEST_F(Lifecycle, DeactivationDisablesTheTreeAndActivationEnablesItAgain) {
+TEST_F(WorldTest, DeactivationDisablesTheTreeAndActivationEnablesItAgain) {
     Object* parent = world.createObject("p");
     Object* child = world.createObject("c");
     child->transform().setParent(&parent->transform());
@@ -97,7 +97,7 @@ TEST_F(Lifecycle, DeactivationDisablesTheTreeAndActivationEnablesItAgain) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"p.enable", "c.enable"}));
 }
 
-TEST_F(Lifecycle, AwakeWaitsUntilAnInactiveObjectIsFirstActivated) {
+TEST_F(WorldTest, AwakeWaitsUntilAnInactiveObjectIsFirstActivated) {
     Object* o = world.createObject("o");
     o->setActive(false);
     addRecorder(o, "o");
@@ -106,7 +106,7 @@ TEST_F(Lifecycle, AwakeWaitsUntilAnInactiveObjectIsFirstActivated) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"o.awake", "o.enable"}));
 }
 
-TEST_F(Lifecycle, DestroyRemovesAtTheEndOfTheFrameWithDisableAndDestroyHooks) {
+TEST_F(WorldTest, DestroyRemovesAtTheEndOfTheFrameWithDisableAndDestroyHooks) {
     Recorder* a = addRecorder(world.createObject("a"), "a");
     Object* obj = &a->gameObject();
     Ref<Object> ref(obj);
@@ -118,7 +118,7 @@ TEST_F(Lifecycle, DestroyRemovesAtTheEndOfTheFrameWithDisableAndDestroyHooks) {
     EXPECT_FALSE(ref);
 }
 
-TEST_F(Lifecycle, AnExceptionInAHookIsLoggedWithTheComponentAndHookAndTheFrameGoesOn) {
+TEST_F(WorldTest, AnExceptionInAHookIsLoggedWithTheComponentAndHookAndTheFrameGoesOn) {
     LogCapture cap;
     Recorder* a = addRecorder(world.createObject("a"), "a");
     addRecorder(world.createObject("b"), "b");
@@ -178,7 +178,7 @@ public:
 };
 }  // namespace
 
-TEST(Clone, CopiesTheTreeAndFieldsAndRemapsInternalReferences) {
+TEST(World, CopiesTheTreeAndFieldsAndRemapsInternalReferences) {
     World world;
     Object* outside = world.createObject("outside");
     Object* tpl = world.createTemplate("T");
@@ -211,7 +211,7 @@ TEST(Clone, CopiesTheTreeAndFieldsAndRemapsInternalReferences) {
     EXPECT_FALSE(tpl->activeInHierarchy()) << "templates are never live";
 }
 
-TEST(Transform, ReparentingKeepsThePlaceInTheSceneWhenAsked) {
+TEST(World, ReparentingKeepsThePlaceInTheSceneWhenAsked) {
     World world;
     Object* p = world.createObject("p");
     p->transform().localPosition = {10, 0, 0};
@@ -240,7 +240,7 @@ public:
 };
 }  // namespace
 
-TEST(Destroy, AnObjectQueuedFromAHookOfADyingAncestorIsNotTouchedAfterItIsGone) {
+TEST(World, AnObjectQueuedFromAHookOfADyingAncestorIsNotTouchedAfterItIsGone) {
     World world;
     Object* parent = world.createObject("parent");
     Object* child = world.createObject("child");
@@ -256,7 +256,7 @@ TEST(Destroy, AnObjectQueuedFromAHookOfADyingAncestorIsNotTouchedAfterItIsGone) 
 namespace {
 
 // Objects the system tags (the gradient background's camera and plane) are found by tag.
-TEST(FindWithTag, FindsAnActiveTaggedObjectInTheLoadedScenes) {
+TEST(World, FindsAnActiveTaggedObjectInTheLoadedScenes) {
     engine::World w;
     engine::Object* plain = w.createObject("Plain");
     engine::Object* parent = w.createObject("Parent");
