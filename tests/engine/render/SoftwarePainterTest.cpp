@@ -1,11 +1,10 @@
-#include "engine/render/SoftwarePainter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/SoftwarePainter.h"
 
 using namespace engine;
 
@@ -69,7 +68,6 @@ TEST(SoftwarePainter, UprightSpritesBlendExactlyWithEveryKindOfTint) {
                 const std::uint8_t* got = &img.rgba[(y * kSize + x) * 4];
                 wrong += got[0] != want[0] || got[1] != want[1] || got[2] != want[2] || got[3] != 255;
             }
-        EXPECT_EQ(wrong, 0) << "tint " << int(tint.r) << "," << int(tint.g) << "," << int(tint.b) << ","
-                            << int(tint.a);
+        EXPECT_EQ(wrong, 0) << "tint " << int(tint.r) << "," << int(tint.g) << "," << int(tint.b) << "," << int(tint.a);
     }
 }

@@ -1,11 +1,10 @@
-#include "engine/scene/ObjectTable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/ObjectTable.h"
 #include "engine/scene/World.h"
 
 using namespace engine;
@@ -71,8 +70,7 @@ TEST(ObjectTable, TheWorldsPassesCallEveryHookAndStartLateEnabledComponents) {
     g_calls.clear();
     lateRaw->setEnabled(true);
     world.step(0.1);
-    EXPECT_EQ(g_calls,
-              (std::vector<std::string>{"AddsFixedUpdate.fixed", "NoFrameHooks.start", "UpdateOnly.update"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"AddsFixedUpdate.fixed", "NoFrameHooks.start", "UpdateOnly.update"}));
     g_calls.clear();
     world.step(0.1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"AddsFixedUpdate.fixed", "UpdateOnly.update"}));
