@@ -2,12 +2,21 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/log.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Large blocks (pictures, resampling scratch) are mapped and unmapped on their own. glibc
+    // would otherwise raise this bound after the first such block is freed and serve the later
+    // ones from the heap, whose freed middle then stays resident for the life of the process.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = app::parseCommandLine(args);
     if (!parsed.error.empty()) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "app/GameApp.h"
@@ -115,6 +116,38 @@ struct Playing {
     }
 };
 
+// CPU seconds of this thread, or of the whole process (the screenshot writer included).
+double cpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The CPU cost of one frame of a minimal SDL2 window of that size (SDL's software renderer:
+// clear and present), measured now, in this run, for the ratios beside it. 0 without a window.
+double minimalWindowSeconds(int w, int h) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* win = SDL_CreateWindow("minimal", 0, 0, w, h, 0);
+    SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    double each = 0;
+    if (r) {
+        constexpr int kFrames = 120;
+        const double t0 = cpuSeconds();
+        for (int i = 0; i < kFrames; ++i) {
+            SDL_PumpEvents();
+            SDL_SetRenderDrawColor(r, 20, 26, 51, 255);
+            SDL_RenderClear(r);
+            SDL_RenderPresent(r);
+        }
+        each = (cpuSeconds() - t0) / kFrames;
+        SDL_DestroyRenderer(r);
+    }
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return each;
+}
+
 void label(benchmark::State& state) {
     const int i = static_cast<int>(state.range(0));
     state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]) +
@@ -134,12 +167,18 @@ void BM_SoftwarePaint(benchmark::State& state) {
     const int i = static_cast<int>(state.range(0));
     Playing g(kSizes[i][0], kSizes[i][1], state.range(1) != 0);
     for (int k = 0; k < kWarmUp; ++k) engine::renderScene(g.app.world(), kSizes[i][0], kSizes[i][1]);
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
         state.ResumeTiming();
+        const double t0 = cpuSeconds();
         benchmark::DoNotOptimize(engine::renderScene(g.app.world(), kSizes[i][0], kSizes[i][1]));
+        spent += cpuSeconds() - t0;
     }
+    if (haveDisplay())
+        if (const double minimal = minimalWindowSeconds(kSizes[i][0], kSizes[i][1]); minimal > 0)
+            state.counters["x_minimal_window"] = spent / static_cast<double>(state.iterations()) / minimal;
     label(state);
 }
 
@@ -162,15 +201,22 @@ void BM_WindowFrame(benchmark::State& state) {
         window->draw(g.app.world());
         window->endOfFrame(g.app.world());
     }
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
         state.ResumeTiming();
+        const double t0 = cpuSeconds();
         window->draw(g.app.world());
         window->endOfFrame(g.app.world());
+        spent += cpuSeconds() - t0;
     }
     const auto counts = window->frameCounts();
     state.counters["drawn_share"] = static_cast<double>(counts.drawn) / static_cast<double>(state.iterations());
+    window.reset();
+    // The frame's CPU time as a multiple of a minimal window's at the same size, both measured here.
+    if (const double minimal = minimalWindowSeconds(kSizes[i][0], kSizes[i][1]); minimal > 0)
+        state.counters["x_minimal_window"] = spent / static_cast<double>(state.iterations()) / minimal;
     label(state);
 }
 
@@ -276,17 +322,23 @@ void BM_WindowPaintWhole(benchmark::State& state) {
     label(state);
 }
 
-// A screenshot of the game at 1080x1920 as the game over takes it: the request, the frame it is
+// A screenshot of the game at 540x960 and 1080x1920 as the game over takes it: the request, the frame it is
 // served at, and its PNG file written.
 void BM_Screenshot(benchmark::State& state) {
     const int i = static_cast<int>(state.range(0));
     Playing g(kSizes[i][0], kSizes[i][1], false);
     g.app.world().makeCurrent();
+    double frameCpu = 0;
     for (auto _ : state) {
+        const double t0 = cpuSeconds();
         engine::Screenshot::capture("bench-shot.png");
         g.frame();
+        frameCpu += cpuSeconds() - t0;
         engine::Screenshot::waitForWrites();
     }
+    // What the frame itself pays (the picture read, the copy handed to the writer); the rest of
+    // the time is the writer's encoding and the disk, off the frame's thread.
+    state.counters["frame_cpu_ms"] = frameCpu * 1e3 / static_cast<double>(state.iterations());
     state.SetLabel(std::to_string(kSizes[i][0]) + "x" + std::to_string(kSizes[i][1]));
 }
 BENCHMARK(BM_Screenshot)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -295,6 +347,7 @@ BENCHMARK(BM_Screenshot)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 // game-over screenshots; the counter is frames per second.
 void BM_HeadlessAutoplay(benchmark::State& state) {
     long long frames = 0;
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto a = std::make_unique<app::GameApp>();
@@ -314,8 +367,10 @@ void BM_HeadlessAutoplay(benchmark::State& state) {
         dup2(null, 1);
         close(null);
         state.ResumeTiming();
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         a->runHeadless(o);
         engine::Screenshot::waitForWrites();
+        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         state.PauseTiming();
         std::fflush(stdout);
         dup2(saved, 1);
@@ -325,6 +380,8 @@ void BM_HeadlessAutoplay(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    // Per second of the whole process's CPU: the screenshot writer's encoding counted too.
+    if (processCpu > 0) state.counters["frames_per_process_cpu_second"] = static_cast<double>(frames) / processCpu;
 }
 BENCHMARK(BM_HeadlessAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 

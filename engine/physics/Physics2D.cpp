@@ -90,7 +90,8 @@ void Physics2D::queueTrigger(Collider2D& a, Collider2D& b, bool began) {
 void Physics2D::step(float dt) {
     if (!(dt > 0)) return;
     syncMovedTransforms();
-    world_->Step(dt, kVelocityIterations, kPositionIterations);
+    // An empty world has nothing to move (and Box2D's step would still time itself).
+    if (world_->GetBodyCount() > 0) world_->Step(dt, kVelocityIterations, kPositionIterations);
     writeBack();
     dispatchTriggers();
 }

@@ -115,10 +115,17 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     // Screenshots are encoded at every game over: speed over the last bytes of size.
     png.flags |= PNG_IMAGE_FLAG_FAST;
     ImageGuard guard{png};
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) return {};
+    // One encoding into a buffer of a first guess (pictures of the game pack well below a byte a
+    // pixel); a second only when the file turned out larger, at the size the first one reported.
+    png_alloc_size_t size = static_cast<png_alloc_size_t>(image.width) * image.height + 4096;
     std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) return {};
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+        if (size <= out.size()) return {};  // a failure, not a short buffer
+        png_image_free(&png);
+        png.warning_or_error = 0;
+        out.assign(size, 0);
+        if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) return {};
+    }
     out.resize(size);
     return out;
 }

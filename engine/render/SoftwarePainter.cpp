@@ -1,6 +1,7 @@
 #include "engine/render/SoftwarePainter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,37 @@ inline void blendPixel(std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsi
     d[2] = static_cast<std::uint8_t>(std::min(255u, b + div255(d[2] * k)));
 }
 
+// Whole pixels as 32-bit words: the four channels are worked two at a time, in 16-bit lanes.
+// The alpha byte of a picture's pixel, in a word loaded from memory.
+constexpr std::uint32_t kAlphaMask = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
+
+inline std::uint32_t loadPixel(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void storePixel(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// Each channel of v times k / 255, rounded as div255 does (k up to 255).
+inline std::uint32_t scalePixel(std::uint32_t v, unsigned k) {
+    std::uint32_t lo = (v & 0x00ff00ffu) * k + 0x00800080u;
+    lo = ((lo + ((lo >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t hi = ((v >> 8) & 0x00ff00ffu) * k + 0x00800080u;
+    hi = (hi + ((hi >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return lo | hi;
+}
+
+// blendPixel on whole words: premultiplied s (no channel above its alpha `a`) over *d, whose
+// alpha stays. With no channel above alpha, no sum passes 255, so the lanes never carry.
+inline void blendWord(std::uint8_t* d, std::uint32_t s, unsigned a) {
+    if (a == 0) return;
+    const std::uint32_t dst = loadPixel(d);
+    const std::uint32_t out = a == 255 ? s : s + scalePixel(dst, 255 - a);
+    storePixel(d, (out & ~kAlphaMask) | (dst & kAlphaMask));
+}
+
 // A vertex colour as the factors a premultiplied texel is multiplied by (0..255 each).
 struct Tint {
     unsigned r, g, b, a;
@@ -55,25 +87,21 @@ Tint tintOf(Rgba8 c) {
 
 void fillRect(Image& target, Box b, Rgba8 colour, bool blend) {
     const Tint t = tintOf(colour);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(blend ? t.r : colour.r),
+                                   static_cast<std::uint8_t>(blend ? t.g : colour.g),
+                                   static_cast<std::uint8_t>(blend ? t.b : colour.b), 255};
+    const std::uint32_t source = loadPixel(bytes);
+    const std::uint32_t under = source & ~kAlphaMask;  // blended: no channel passes 255
+    const unsigned k = 255 - t.a;
     for (int y = b.y0; y < b.y1; ++y) {
         std::uint8_t* d = &target.rgba[(static_cast<std::size_t>(y) * target.width + b.x0) * 4];
-        for (int x = b.x0; x < b.x1; ++x, d += 4) {
-            if (blend) {
-                blendPixel(d, t.r, t.g, t.b, t.a);
-            } else {
-                d[0] = colour.r;
-                d[1] = colour.g;
-                d[2] = colour.b;
-            }
-            d[3] = 255;
+        if (!blend || t.a == 255) {
+            for (int x = b.x0; x < b.x1; ++x, d += 4) storePixel(d, source);
+        } else {
+            // The alpha byte becomes 255: the picture is opaque.
+            for (int x = b.x0; x < b.x1; ++x, d += 4) storePixel(d, (under + scalePixel(loadPixel(d), k)) | kAlphaMask);
         }
     }
-}
-
-bool opaqueImage(const Image& img) {
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
-        if (img.rgba[i] != 255) return false;
-    return true;
 }
 
 }  // namespace
@@ -145,12 +173,25 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
     if (!kept) {
         Image made = resampleRegion(tex, key.region, w, h, key.flipX, key.flipY, true);
         if (made.empty()) return true;
-        const bool opaque = opaqueImage(made);
-        kept = &scaled_.put(key, c.texture, Scaled{std::move(made), opaque}, bytes);
+        Scaled sprite{std::move(made), true, {}, {}};
+        sprite.first.resize(static_cast<std::size_t>(h));
+        sprite.end.resize(static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = &sprite.image.rgba[static_cast<std::size_t>(y) * w * 4];
+            int a = 0, b = w;
+            while (a < w && row[a * 4 + 3] == 0) ++a;
+            while (b > a && row[(b - 1) * 4 + 3] == 0) --b;
+            for (int x = a; x < b && sprite.opaque; ++x) sprite.opaque = row[x * 4 + 3] == 255;
+            if (a > 0 || b < w) sprite.opaque = false;
+            sprite.first[static_cast<std::size_t>(y)] = a;
+            sprite.end[static_cast<std::size_t>(y)] = b;
+        }
+        kept = &scaled_.put(key, c.texture, std::move(sprite), bytes);
     }
     const Image* scaled = &kept->image;
     const Tint t = tintOf(colour);
     const bool white = t.white();
+    const bool grey = t.r == t.a && t.g == t.a && t.b == t.a;
     const bool opaque = white && kept->opaque;
     for (int y = box.y0; y < box.y1; ++y) {
         if (opaque) {  // a plain copy of the row
@@ -159,13 +200,25 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
                         static_cast<std::size_t>(box.x1 - box.x0) * 4);
             continue;
         }
-        const std::uint8_t* s = &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4];
-        std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4];
-        for (int x = box.x0; x < box.x1; ++x, s += 4, dst += 4) {
-            if (white)
-                blendPixel(dst, s[0], s[1], s[2], s[3]);
-            else
-                blendPixel(dst, div255(s[0] * t.r), div255(s[1] * t.g), div255(s[2] * t.b), div255(s[3] * t.a));
+        // Only the columns of the row that are not clear.
+        const auto row = static_cast<std::size_t>(y - py0);
+        const int xa = std::max(box.x0, px0 + kept->first[row]), xb = std::min(box.x1, px0 + kept->end[row]);
+        if (xa >= xb) continue;
+        const std::uint8_t* s = &scaled->rgba[(row * w + static_cast<std::size_t>(xa - px0)) * 4];
+        std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
+        if (white) {
+            for (int x = xa; x < xb; ++x, s += 4, dst += 4) blendWord(dst, loadPixel(s), s[3]);
+        } else if (grey) {  // one factor for every channel (a fade): scaled in lanes
+            for (int x = xa; x < xb; ++x, s += 4, dst += 4)
+                if (s[3]) blendWord(dst, scalePixel(loadPixel(s), t.a), div255(s[3] * t.a));
+        } else {
+            for (int x = xa; x < xb; ++x, s += 4, dst += 4) {
+                if (!s[3]) continue;
+                const std::uint8_t p[4] = {
+                    static_cast<std::uint8_t>(div255(s[0] * t.r)), static_cast<std::uint8_t>(div255(s[1] * t.g)),
+                    static_cast<std::uint8_t>(div255(s[2] * t.b)), static_cast<std::uint8_t>(div255(s[3] * t.a))};
+                blendWord(dst, loadPixel(p), p[3]);
+            }
         }
     }
     return true;

@@ -5,6 +5,8 @@
 // texture coordinates and colours. Textures are kept premultiplied; the picture is opaque.
 // Text runs are left out: they need the window's fonts.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/ImageCache.h"
@@ -31,6 +33,8 @@ private:
     struct Scaled {
         Image image;
         bool opaque = false;  // every pixel has full alpha: rows are copied
+        // Per row, the columns [first, end) outside which every pixel is clear.
+        std::vector<std::int32_t> first, end;
     };
     ImageCache<Scaled> scaled_{0};
     ImageCache<Image> whole_{0};

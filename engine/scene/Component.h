@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Object.h"
@@ -50,6 +52,11 @@ public:
     virtual void onDisable() {}
     // Once, when the object or component is removed at the end of the frame.
     virtual void onDestroy() {}
+
+    // Which of update, lateUpdate and fixedUpdate the type overrides (FrameHook bits): the
+    // world walks only the components that have one. By default all three.
+    enum FrameHook : unsigned { kUpdateHook = 1, kLateUpdateHook = 2, kFixedUpdateHook = 4, kEveryFrameHook = 7 };
+    virtual unsigned frameHooks() const { return kEveryFrameHook; }
 
     virtual std::string_view typeName() const = 0;
     // A default-constructed instance with this one's listed fields (not yet in the world).
@@ -112,6 +119,14 @@ public:
     Behaviour() = default;
     std::unique_ptr<Component> clone() const override;
     std::string_view typeName() const override { return Derived::kTypeName; }
+    unsigned frameHooks() const override {
+        // A type derived from Derived may add hooks of its own that this cannot see.
+        if (typeid(*this) != typeid(Derived)) return kEveryFrameHook;
+        using Plain = void (Component::*)();
+        return (std::is_same_v<decltype(&Derived::update), Plain> ? 0u : kUpdateHook) |
+               (std::is_same_v<decltype(&Derived::lateUpdate), Plain> ? 0u : kLateUpdateHook) |
+               (std::is_same_v<decltype(&Derived::fixedUpdate), Plain> ? 0u : kFixedUpdateHook);
+    }
     void loadFields(FieldLoader& v) override;
     void remapRefs(RefRemapper& v) override;
     void listFields(std::vector<FieldInfo>& out) const override;

@@ -55,18 +55,30 @@ void ObjectTable::clear() {
 }
 
 void ObjectTable::addToOrder(Component& c) {
-    order_.push_back(&c);
+    lists_[static_cast<int>(Pass::Start)].push_back(&c);
+    const unsigned hooks = c.frameHooks();
+    if (hooks & Component::kUpdateHook) lists_[static_cast<int>(Pass::Update)].push_back(&c);
+    if (hooks & Component::kLateUpdateHook) lists_[static_cast<int>(Pass::LateUpdate)].push_back(&c);
+    if (hooks & Component::kFixedUpdateHook) lists_[static_cast<int>(Pass::FixedUpdate)].push_back(&c);
 }
 
 void ObjectTable::removeFromOrder(Component& c) {
-    std::replace(order_.begin(), order_.end(), &c, static_cast<Component*>(nullptr));
+    for (auto& list : lists_) std::replace(list.begin(), list.end(), &c, static_cast<Component*>(nullptr));
     orderDirty_ = true;
 }
 
 void ObjectTable::compactOrder() {
     if (!orderDirty_) return;
-    std::erase(order_, nullptr);
+    for (auto& list : lists_) std::erase(list, nullptr);
     orderDirty_ = false;
+}
+
+// The first n of the start list were walked: those that started leave it, the rest keep their
+// order (with those appended during the pass after them).
+void ObjectTable::dropStarted(std::size_t n) {
+    auto& list = lists_[static_cast<int>(Pass::Start)];
+    const auto end = list.begin() + static_cast<std::ptrdiff_t>(n);
+    list.erase(std::remove_if(list.begin(), end, [](const Component* c) { return c && c->started(); }), end);
 }
 
 }  // namespace engine

@@ -27,18 +27,26 @@ public:
     // Drops every object without callbacks (the world's teardown).
     void clear();
 
-    // Creation order, for the per-frame hooks. Removal leaves a hole until compact().
+    // Creation order, for the per-frame hooks: components not yet started, and for each of
+    // update, lateUpdate and fixedUpdate those whose type has it (Component::frameHooks), so a
+    // pass walks only the components it calls. Removal leaves a hole until compact().
+    enum class Pass { Start, Update, LateUpdate, FixedUpdate };
     void addToOrder(Component& c);
     void removeFromOrder(Component& c);
     void compactOrder();
-    // Runs f on each component in creation order that passes `live`. Components added during
-    // the pass are appended and wait for the next pass.
+    // Runs f on each component of the pass's list, in creation order, that passes `live`.
+    // Components added during the pass are appended and wait for the next pass. After a Start
+    // pass the started components leave its list.
     template <class Live, class F>
-    void eachInOrder(Live&& live, F&& f) const {
-        const std::size_t n = order_.size();
+    void eachInOrder(Pass pass, Live&& live, F&& f) {
+        std::vector<Component*>& list = lists_[static_cast<int>(pass)];
+        const std::size_t n = list.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (Component* c = order_[i]; c && live(*c)) f(*c);
+            if (Component* c = list[i]; c && live(*c)) f(*c);
+        if (pass == Pass::Start) dropStarted(n);
     }
+    // The components of a pass's list, holes included (for tests).
+    std::size_t listed(Pass pass) const { return lists_[static_cast<int>(pass)].size(); }
 
     // Weak handles: an object queued from a hook that runs while its ancestor is being
     // destroyed is gone by the time the queue is read.
@@ -53,7 +61,9 @@ private:
     };
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Component*> order_;
+    void dropStarted(std::size_t n);
+
+    std::vector<Component*> lists_[4];  // by Pass
     bool orderDirty_ = false;
 };
 

@@ -179,7 +179,7 @@ private:
 
     // One pass of a per-frame hook (Frame.cpp) over the started, enabled components.
     template <class Hook>
-    void runPass(const char* name, Hook hook);
+    void runPass(ObjectTable::Pass pass, const char* name, Hook hook);
     void runStarts();
     void removeDestroyed();
     void progressLoads();

@@ -52,17 +52,17 @@ void World::frame(Backend& backend) {
     runServiceFrameHooks();
     // 2
     while (frame_.takeFixedStep()) {
-        runPass("FixedUpdate", [](Component& c) { c.fixedUpdate(); });
+        runPass(ObjectTable::Pass::FixedUpdate, "FixedUpdate", [](Component& c) { c.fixedUpdate(); });
         physics2D_->step(frame_.clock.fixedDeltaTime);
     }
     // 3, 4
     runStarts();
-    runPass("Update", [](Component& c) { c.update(); });
+    runPass(ObjectTable::Pass::Update, "Update", [](Component& c) { c.update(); });
     // 5
     scheduler_.runScheduledCalls();
     scheduler_.runRoutines(false);
     // 6, 7
-    runPass("LateUpdate", [](Component& c) { c.lateUpdate(); });
+    runPass(ObjectTable::Pass::LateUpdate, "LateUpdate", [](Component& c) { c.lateUpdate(); });
     removeDestroyed();
     // 8, 9
     backend.draw(*this);
@@ -91,19 +91,21 @@ void World::step(double dt) {
 // Per-frame hooks walk the creation order by index: components created during the pass are
 // appended and wait for their first frame (step 3 of the next frame).
 void World::runStarts() {
-    objects_.eachInOrder([](const Component& c) { return !c.started_ && c.enabledCalled_; },
-                         [](Component& c) {
-                             c.started_ = true;
-                             dispatch(c, "Start", [&c] { c.start(); });
-                         });
+    objects_.eachInOrder(
+        ObjectTable::Pass::Start, [](const Component& c) { return !c.started_ && c.enabledCalled_; },
+        [](Component& c) {
+            c.started_ = true;
+            dispatch(c, "Start", [&c] { c.start(); });
+        });
 }
 
 // The hook is a lambda calling the virtual directly (not a member pointer): the compiler can
 // then skip the call for components that keep the empty default, which most do.
 template <class Hook>
-void World::runPass(const char* name, Hook hook) {
-    objects_.eachInOrder([](const Component& c) { return c.started_ && c.enabledCalled_; },
-                         [&](Component& c) { dispatch(c, name, [&] { hook(c); }); });
+void World::runPass(ObjectTable::Pass pass, const char* name, Hook hook) {
+    objects_.eachInOrder(
+        pass, [](const Component& c) { return c.started_ && c.enabledCalled_; },
+        [&](Component& c) { dispatch(c, name, [&] { hook(c); }); });
 }
 
 }  // namespace engine

@@ -97,7 +97,12 @@ void HeadlessBackend::draw(engine::World& w) {
 }
 
 std::optional<engine::Image> HeadlessBackend::captureFrame(engine::World& w) {
-    if (drawn_ && drawnWorld_ == &w && drawnFrame_ == w.clock().frameCount) return drawn_;
+    if (drawn_ && drawnWorld_ == &w && drawnFrame_ == w.clock().frameCount) {
+        // Handed over rather than copied (a whole picture); a second reading draws again.
+        std::optional<engine::Image> frame = std::move(drawn_);
+        drawn_.reset();
+        return frame;
+    }
     return Backend::captureFrame(w);  // asked for after the draw: the frame as it stands now
 }
 

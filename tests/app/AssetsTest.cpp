@@ -153,6 +153,28 @@ TEST(Png, RoundTripKeepsEveryPixelAndLeavesOnlyTheFile) {
     fs::remove_all(dir);
 }
 
+// The encoder's first buffer holds about a byte a pixel: noise needs more, a flat picture far less.
+TEST(Png, EncodesPicturesLargerAndSmallerThanItsFirstBuffer) {
+    Image noise(64, 48);
+    std::uint32_t x = 12345;
+    for (auto& b : noise.rgba) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    const Image flat(300, 200, Color::rgb8(20, 26, 51));
+    const Image* pictures[] = {&noise, &flat};
+    for (const Image* img : pictures) {
+        const std::vector<std::uint8_t> file = engine::encodePng(*img);
+        ASSERT_FALSE(file.empty());
+        std::string error;
+        const auto back = engine::decodePng(file.data(), file.size(), &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->width, img->width);
+        EXPECT_EQ(back->rgba, img->rgba);
+    }
+    EXPECT_GT(engine::encodePng(noise).size(), static_cast<std::size_t>(64 * 48 + 4096));
+}
+
 TEST(Png, FailedWritesReportAndLeaveNoTemporaryFile) {
     const fs::path dir = scratchDir("fail");
     std::ofstream(dir / "plain.txt") << "x";
