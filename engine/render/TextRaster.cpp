@@ -107,8 +107,7 @@ void useTextFonts(const std::string& regular, const std::string& bold) {
 
 TextPlacement placeText(const TextRun& run, int width, int height, int renderedSize) {
     // Its size in text pixels: one texel each unless the size had to be clamped.
-    const float k =
-        renderedSize >= TextRaster::kMaxPixelSize ? run.pixelSize / static_cast<float>(renderedSize) : 1.0f;
+    const float k = renderedSize >= TextRaster::kMaxPixelSize ? run.pixelSize / static_cast<float>(renderedSize) : 1.0f;
     const float tw = static_cast<float>(width) * k, th = static_cast<float>(height) * k;
     const float x = run.column == 0 ? 0 : run.column == 1 ? (run.boxSize.x - tw) * 0.5f : run.boxSize.x - tw;
     const float y = run.row == 0 ? 0 : run.row == 1 ? (run.boxSize.y - th) * 0.5f : run.boxSize.y - th;

@@ -1,11 +1,10 @@
-#include "engine/render/TextRaster.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/log.h"
 #include "engine/render/SoftwarePainter.h"
+#include "engine/render/TextRaster.h"
 #include "tests/support/NoFonts.h"
 
 using namespace engine;
