@@ -24,7 +24,7 @@ void ShowcaseCell::decorate() {
         frame->transform().setParent(&transform(), false);
         auto* r = frame->addComponent<engine::SpriteRenderer>();
         r->sprite = panel;
-        r->color = frameColor;
+        r->color = engine::Color::rgb8(34, 38, 58);
         r->sortingOrder = -100;
         frame->transform().localPosition = {0, 0, 1};
     }

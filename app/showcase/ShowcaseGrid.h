@@ -24,12 +24,10 @@ class ShowcaseCell : public engine::Behaviour<ShowcaseCell> {
 public:
     static constexpr const char* kTypeName = "ShowcaseCell";
     std::string label;
-    engine::Color frameColor = engine::Color::rgb8(34, 38, 58);  // see-through: what is behind shows
 
     template <class V>
     static void fields(V& v) {
         v("label", &ShowcaseCell::label);
-        v("frameColor", &ShowcaseCell::frameColor);
     }
 
     // Makes the cell's frame and label under its object ("Frame", "Label"), once.
