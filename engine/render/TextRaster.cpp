@@ -26,8 +26,11 @@ constexpr int ceil26(long x) {
     return floor26(x + 63);
 }
 
-// A rendered string larger than this a side is not drawn (no renderer keeps such a texture).
+// A rendered string larger than this a side, or in all, is not drawn (no renderer keeps such a
+// texture); nor is a string longer than any such picture could show.
 constexpr int kMaxSide = 16384;
+constexpr long kMaxPixels = 1L << 25;
+constexpr std::size_t kMaxBytes = 1u << 16;
 constexpr std::size_t kMaxFaces = 24;
 constexpr std::size_t kMaxTexts = 384;
 constexpr std::size_t kMaxTextBytes = 32u << 20;
@@ -321,7 +324,8 @@ std::shared_ptr<const Image> TextRaster::make(const std::string& text, Face& f, 
     for (const Line& l : lines) width = std::max(width, l.width);
     const Line& first = lines.size() > 1 ? whole : lines[0];
     const long height = static_cast<long>(lines.size() - 1) * f.lineskip + first.height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return nullptr;
     auto img = std::make_shared<Image>(width, static_cast<int>(height), Color{1, 1, 1, 0});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
@@ -346,7 +350,7 @@ std::shared_ptr<const Image> TextRaster::make(const std::string& text, Face& f, 
 }
 
 RenderedText TextRaster::render(const std::string& text, int pixelSize, bool bold, int column) {
-    if (text.empty() || !fontsCurrent()) return {};
+    if (text.empty() || text.size() > kMaxBytes || !fontsCurrent()) return {};
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const TextKey key{text, pixelSize, bold, column};
     if (auto it = textIndex_.find(key); it != textIndex_.end()) {

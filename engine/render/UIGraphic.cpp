@@ -16,7 +16,9 @@ void GridLayoutGroup::setLayout() {
     // The group's top left corner in its own scene units, where a scene element's rectangle is
     // its size about its pivot.
     const auto* own = gameObject().getComponent<RectTransform>();
-    const bool inScene = !(own ? own->canvas() : nullptr);
+    bool inScene = true;
+    for (const Object* o = &gameObject(); o && inScene; o = o->transform().parentObject())
+        inScene = o->getComponent<Canvas>() == nullptr;
     const Vec2 size = own ? own->sizeDelta : Vec2{100, 100}, pivot = own ? own->pivot : Vec2{0.5f, 0.5f};
     const Vec2 topLeft{-pivot.x * size.x, (1 - pivot.y) * size.y};
     int i = 0;
