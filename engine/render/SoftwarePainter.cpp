@@ -114,7 +114,7 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
 
 void SoftwarePainter::text(const DrawList& list, const DrawCommand& c, Image& target) {
     textQuad_.reset();
-    if (text_.quadFor(list, c, textQuad_)) triangles(textQuad_, textQuad_.commands().front(), target);
+    if (text_.paint(list, c, target, textQuad_)) triangles(textQuad_, textQuad_.commands().front(), target);
 }
 
 // Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture

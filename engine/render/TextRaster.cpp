@@ -374,18 +374,50 @@ RenderedText TextRaster::render(const std::string& text, int pixelSize, bool bol
     return made;
 }
 
-bool TextRaster::quadFor(const DrawList& list, const DrawCommand& c, DrawList& out) {
+bool TextRaster::paint(const DrawList& list, const DrawCommand& c, Image& target, DrawList& quad) {
     if (c.first >= list.texts().size()) return false;
     const TextRun& run = list.texts()[c.first];
     if (!(run.pixelSize >= 0.5f) || !std::isfinite(run.pixelSize)) return false;
     const int size = static_cast<int>(std::lround(std::min(run.pixelSize, static_cast<float>(kMaxPixelSize))));
     const RenderedText t = render(run.text, size, run.bold, run.column);
     if (!t.image) return false;
-    const TextPlacement p = placeText(run, t.image->width, t.image->height, t.pixelSize);
+    const Image& img = *t.image;
+    const TextPlacement p = placeText(run, img.width, img.height, t.pixelSize);
+    if (p.upright && std::isfinite(p.corners[0].x + p.corners[0].y) && std::abs(p.corners[0].x) < 1e9f &&
+        std::abs(p.corners[0].y) < 1e9f && p.corners[2].x - p.corners[0].x == static_cast<float>(img.width) &&
+        p.corners[2].y - p.corners[0].y == static_cast<float>(img.height)) {
+        const int x0 = static_cast<int>(p.corners[0].x), y0 = static_cast<int>(p.corners[0].y);
+        // Source over, the glyphs' coverage by the premultiplied tint, as the painter blends.
+        auto div255 = [](unsigned x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+        const unsigned ta = c.colour.a;
+        const unsigned tr = div255(c.colour.r * ta), tg = div255(c.colour.g * ta), tb = div255(c.colour.b * ta);
+        int bx0 = std::max(0, x0), by0 = std::max(0, y0);
+        int bx1 = std::min(target.width, x0 + img.width), by1 = std::min(target.height, y0 + img.height);
+        if (c.clipped) {
+            bx0 = std::max(bx0, c.clip.x);
+            by0 = std::max(by0, c.clip.y);
+            bx1 = std::min(bx1, c.clip.x + c.clip.w);
+            by1 = std::min(by1, c.clip.y + c.clip.h);
+        }
+        for (int y = by0; y < by1; ++y) {
+            const std::uint8_t* s = &img.rgba[(static_cast<std::size_t>(y - y0) * img.width + (bx0 - x0)) * 4 + 3];
+            std::uint8_t* d = &target.rgba[(static_cast<std::size_t>(y) * target.width + bx0) * 4];
+            for (int x = bx0; x < bx1; ++x, s += 4, d += 4) {
+                const unsigned cov = *s;
+                if (cov == 0) continue;
+                const unsigned a = div255(cov * ta);
+                const unsigned k = 255 - a;
+                d[0] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tr) + div255(d[0] * k)));
+                d[1] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tg) + div255(d[1] * k)));
+                d[2] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tb) + div255(d[2] * k)));
+            }
+        }
+        return false;
+    }
     const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     DrawVertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {p.corners[i], c.colour, uv[i]};
-    out.quad(t.image, BlendMode::Alpha, c.clipped ? &c.clip : nullptr, v);
+    quad.quad(t.image, BlendMode::Alpha, c.clipped ? &c.clip : nullptr, v);
     return true;
 }
 

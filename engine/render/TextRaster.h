@@ -62,9 +62,11 @@ public:
     // 1 centre, 2 right). No image for an empty string, one without a glyph, or without a font.
     RenderedText render(const std::string& text, int pixelSize, bool bold, int column);
 
-    // The text command `c` of `list` as one textured quad appended to `out`, placed as the
-    // window places it; false when there is nothing to draw.
-    bool quadFor(const DrawList& list, const DrawCommand& c, DrawList& out);
+    // Draws the text command `c` of `list` over `target` (an opaque picture), placed as the
+    // window places it. An upright run at its rendered size is blended here, glyph pixels as
+    // they are; any other is appended to `quad` as one textured quad for the caller to draw,
+    // and then true is returned.
+    bool paint(const DrawList& list, const DrawCommand& c, Image& target, DrawList& quad);
 
 private:
     struct Face;

@@ -1,7 +1,6 @@
-#include "engine/render/UIGraphic.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/render/UIGraphic.h"
 #include "engine/scene/World.h"
 #include "platform/headless/HeadlessBackend.h"
 

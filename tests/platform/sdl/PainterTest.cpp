@@ -261,6 +261,8 @@ TEST(Painters, AgreeOnText) {
          0.001},
         {"three lines, centred", run("Game over\nBest\n42", 24, 1, 1, {0, 0}, {160, 160}), rgb(255, 255, 255), false,
          0.005},
+        {"partly off the picture", run("Off the edge", 30, 0, 0, {-50, -12}, {300, 40}), rgb(255, 255, 255), false,
+         0.001},
         {"a turned mesh", turned, rgb(255, 255, 255), false, 0.02},
         {"stretched sideways", stretched, rgb(255, 255, 255), false, 0.005},
     };
