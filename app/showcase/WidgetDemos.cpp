@@ -1,10 +1,14 @@
 #include "app/showcase/WidgetDemos.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/UI.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/time/Clock.h"
 #include "game/toolbox/UICircle2.h"
 
@@ -29,9 +33,30 @@ void ShowcaseToggle::update() {
     o->setActive(true);  // enabled again: its behaviours run their enabling work
 }
 
+void ShowcaseViewFrame::update() {
+    const engine::Camera* cam = engine::Camera::main();
+    const engine::ScreenState& s = world().screen();
+    if (!cam || s.width <= 0 || s.height <= 0 || !(cam->orthographicSize > 0)) return;
+    const float viewH = 2 * cam->orthographicSize;
+    const float viewW = viewH * static_cast<float>(s.width) / static_cast<float>(s.height);
+    const float k = std::min(box.x / viewW, box.y / viewH);
+    if (std::isfinite(k) && k > 0) transform().localScale = {k, k, 1};
+}
+
+void ShowcaseBreath::update() {
+    auto* rt = gameObject().getComponent<engine::RectTransform>();
+    if (!rt || !(period > 0)) return;
+    t_ = std::fmod(t_ + engine::Time::deltaTime(), period);
+    const float phase = t_ / period * 2;  // 0..2: out, then back
+    const float k = phase < 1 ? phase : 2 - phase;
+    rt->sizeDelta = from + (to - from) * k;
+}
+
 void registerWidgetDemos(engine::Assets& assets) {
     engine::ComponentRegistry::add<ShowcaseSweep>();
     engine::ComponentRegistry::add<ShowcaseToggle>();
+    engine::ComponentRegistry::add<ShowcaseViewFrame>();
+    engine::ComponentRegistry::add<ShowcaseBreath>();
     struct Named {
         const char* name;
         engine::Color color;

@@ -127,10 +127,6 @@ bool underCanvas(const Object& o) {
     return false;
 }
 
-// A UI element with no canvas on its object or above it stands in the scene, as on a canvas in
-// world space: one reference pixel is this many scene units (before the object's own scale).
-constexpr float kWorldUnitsPerPixel = 0.01f;
-
 bool inScene(const Object& o) {
     return !o.getComponent<Canvas>() && !underCanvas(o);
 }

@@ -134,9 +134,15 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
                 triangles(list, c, target);
                 break;
             case DrawCommand::Kind::Text:
-                break;  // no fonts here
+                text(list, c, target);
+                break;
         }
     }
+}
+
+void SoftwarePainter::text(const DrawList& list, const DrawCommand& c, Image& target) {
+    textQuad_.reset();
+    if (text_.paint(list, c, target, textQuad_)) triangles(textQuad_, textQuad_.commands().front(), target);
 }
 
 // Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture

@@ -3,13 +3,14 @@
 // screenshots and pixel tests. Upright sprites are copied from copies resampled to their drawn
 // size (kept in a bounded cache); other triangles are filled span by span with fixed-point
 // texture coordinates and colours. Textures are kept premultiplied; the picture is opaque.
-// Text runs are left out: they need the window's fonts.
+// Text runs are rendered with the window's fonts (TextRaster.h) and drawn as textured quads.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/ImageCache.h"
+#include "engine/render/TextRaster.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ private:
     void triangles(const DrawList& list, const DrawCommand& c, Image& target);
     bool uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target);
     const Image* premultiplied(const std::shared_ptr<const Image>& image);
+    void text(const DrawList& list, const DrawCommand& c, Image& target);
 
     std::size_t fixedCapacity_;
     std::size_t usedThisPaint_ = 0;  // bytes of kept copies this picture draws
@@ -38,6 +40,8 @@ private:
     };
     ImageCache<Scaled> scaled_{0};
     ImageCache<Image> whole_{0};
+    TextRaster text_;
+    DrawList textQuad_;  // the run being drawn, as a quad
 };
 
 // The list painted over a width x height picture cleared to opaque black, by a painter kept per

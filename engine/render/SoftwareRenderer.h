@@ -1,6 +1,6 @@
 #pragma once
 // A picture of a world drawn on the CPU: what the window would show, for headless screenshots and
-// pixel tests. Text (UI text and text meshes) is left out: it needs the window's fonts.
+// pixel tests, text included (set in the window's fonts).
 #include "engine/render/Image.h"
 
 namespace engine {

@@ -29,6 +29,10 @@ std::span<const char* const> enumNames(ScreenMatchMode);
 
 // The root of a UI tree. Reference pixels scale to the screen by width or height (`match` 0 = width,
 // 1 = height, between: a blend in log space), so the layout looks the same at any window size.
+// A UI element with no canvas on its object or above it stands in the scene, as on a canvas in
+// world space: one reference pixel is this many scene units (before the object's own scale).
+inline constexpr float kWorldUnitsPerPixel = 0.01f;
+
 class Canvas : public Behaviour<Canvas> {
 public:
     static constexpr const char* kTypeName = "Canvas";

@@ -69,7 +69,9 @@ private:
 };
 
 // Places the active children of its object in a grid of `cellSize` cells `spacing` apart, from
-// the top left corner, `constraintCount` to a row (at least 1), after the frame's work.
+// the top left corner, `constraintCount` to a row (at least 1), after the frame's work. In the
+// scene (no canvas above) the cells' transforms are moved to their places in the group's
+// rectangle as well, since there nothing else places an element by its anchors.
 class GridLayoutGroup : public Behaviour<GridLayoutGroup> {
 public:
     static constexpr const char* kTypeName = "GridLayoutGroup";

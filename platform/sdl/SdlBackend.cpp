@@ -21,10 +21,11 @@
 #include "engine/log.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawListBuilder.h"
+#include "engine/render/FontLookup.h"
+#include "engine/render/TextRaster.h"
 #include "engine/services/Application.h"
 #include "engine/services/LinkSchemes.h"
 #include "platform/sdl/DesktopLinks.h"
-#include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlAds.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
@@ -37,8 +38,8 @@ namespace {
 constexpr double kMaxStep = 0.25;
 constexpr double kTimerHz = 60.0;
 constexpr int kSampleRate = 44100;
-// The text face; Debian's fonts-dejavu-core has it, and fontconfig substitutes where it is missing.
-constexpr const char* kFontFamily = "DejaVu Sans";
+// The text face (engine::kTextFontFamily): Debian's fonts-dejavu-core has it, and fontconfig
+// substitutes where it is missing.
 
 std::string sdlError() {
     const char* e = SDL_GetError();
@@ -266,7 +267,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         // Without a font every label and counter would be missing: that is said in one line,
         // before any window opens.
         std::string why;
-        const std::optional<FontFiles> fonts = findFonts(kFontFamily, &why);
+        const std::optional<engine::FontFiles> fonts = engine::findFonts(engine::kTextFontFamily, &why);
         if (!fonts) return fail(why + " (install fonts-dejavu-core)");
         regular = fonts->regular;
         bold = fonts->bold;
@@ -363,6 +364,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (TTF_Init() != 0) return fail("no fonts (SDL_ttf: " + std::string(TTF_GetError()) + ")");
     impl->ttf = true;
     impl->text = std::make_unique<TextRenderer>(impl->renderer, regular, bold);
+    // Pictures drawn on the CPU (screenshots) set their text in the same files.
+    engine::useTextFonts(regular, bold);
     impl->drawer = std::make_unique<Painter>(impl->renderer, *impl->text);
     impl->ads = std::make_unique<TestAdLayer>(impl->renderer, *impl->text);
 

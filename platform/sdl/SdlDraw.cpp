@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/render/ImageScale.h"
+#include "engine/render/TextRaster.h"
 
 namespace sdl {
 
@@ -205,23 +206,17 @@ void Painter::text(const engine::DrawList& list, const engine::DrawCommand& c, D
     const engine::TextRun& run = list.texts()[c.first];
     if (!(run.pixelSize >= 0.5f) || !std::isfinite(run.pixelSize)) return;
     const HAlign align = run.column == 0 ? HAlign::Left : run.column == 2 ? HAlign::Right : HAlign::Center;
-    const auto tt = text_.get(run.text, static_cast<int>(std::lround(run.pixelSize)), run.bold, align);
+    const float em = std::min(run.pixelSize, static_cast<float>(TextRenderer::kMaxPixelSize));
+    const auto tt = text_.get(run.text, static_cast<int>(std::lround(em)), run.bold, align);
     if (!tt) return;
-    // Its size in text pixels: one texel each unless the size had to be clamped.
-    const float k = tt->pixelSize >= TextRenderer::kMaxPixelSize ? run.pixelSize / tt->pixelSize : 1.0f;
-    const float tw = tt->width * k, th = tt->height * k;
-    const float x = run.column == 0 ? 0 : run.column == 1 ? (run.boxSize.x - tw) * 0.5f : run.boxSize.x - tw;
-    const float y = run.row == 0 ? 0 : run.row == 1 ? (run.boxSize.y - th) * 0.5f : run.boxSize.y - th;
-    auto at = [&](float px, float py) { return run.origin + run.axisX * px + run.axisY * py; };
+    const engine::TextPlacement place = engine::placeText(run, tt->width, tt->height, tt->pixelSize);
     const SDL_Color tint = sdlColour(c.colour);
-    if (run.axisX.y == 0 && run.axisY.x == 0 && run.axisX.x > 0 && run.axisY.y > 0) {
-        // Upright: on whole pixels, so glyphs are never resampled at rest.
-        const engine::Vec2 p0 = at(x, y), p1 = at(x + tw, y + th);
-        const SDL_FRect dst{std::round(p0.x), std::round(p0.y), std::round(p1.x - p0.x), std::round(p1.y - p0.y)};
+    const engine::Vec2* p = place.corners;
+    if (place.upright) {
+        const SDL_FRect dst{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
         out.copy(tt, tt->texture.get(), nullptr, dst, 0.0, SDL_FLIP_NONE, tint, SDL_BLENDMODE_BLEND);
         return;
     }
-    const engine::Vec2 p[4] = {at(x, y), at(x + tw, y), at(x + tw, y + th), at(x, y + th)};
     const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, tint, uv[i]};

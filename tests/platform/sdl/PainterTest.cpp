@@ -9,6 +9,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/SoftwarePainter.h"
+#include "engine/render/TextRaster.h"
 #include "platform/sdl/SdlDraw.h"
 
 using namespace engine;
@@ -16,37 +17,46 @@ using namespace engine;
 namespace {
 
 constexpr int kSize = 64;
+const char* const kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// SDL's software renderer drawing into a size x size surface, with the window's text renderer;
+// the software painter is told to set text in the same files.
 struct Surface {
+    int size;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdl::TextRenderer> text;
     std::unique_ptr<sdl::Painter> painter;
 
-    Surface() {
+    explicit Surface(int size = kSize) : size(size) {
         TTF_Init();
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
-        text = std::make_unique<sdl::TextRenderer>(renderer, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "");
+        text = std::make_unique<sdl::TextRenderer>(renderer, kRegular, kBold);
         painter = std::make_unique<sdl::Painter>(renderer, *text);
+        useTextFonts(kRegular, kBold);
     }
     ~Surface() {
+        useTextFonts("", "");
         painter.reset();
         text.reset();
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
         TTF_Quit();
     }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
     // Paints twice (upright quads are kept at their size from the second frame on), then reads.
     Image paint(const DrawList& list) {
-        painter->paint(list, kSize, kSize);
-        painter->paint(list, kSize, kSize);
+        painter->paint(list, size, size);
+        painter->paint(list, size, size);
         SDL_RenderFlush(renderer);
-        Image img(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
+        Image img(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
                 const Uint32 p = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
-                std::uint8_t* q = &img.rgba[(y * kSize + x) * 4];
+                std::uint8_t* q = &img.rgba[(y * size + x) * 4];
                 q[0] = (p >> 16) & 255;
                 q[1] = (p >> 8) & 255;
                 q[2] = p & 255;
@@ -166,43 +176,112 @@ TEST(Painters, SoftwarePainterPixels) {
     EXPECT_EQ(img.rgba[3], 255) << "the picture is opaque";
 }
 
+// The first and last inked column and row (red above 128) of a picture; x1 < 0 when none.
+struct Bounds {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Bounds inkBounds(const Image& img) {
+    Bounds b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.rgba[(y * img.width + x) * 4] > 128) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
 TEST(Painters, TextRunsSitInTheirBoxByAlignment) {
     Surface sdl;
-    auto inkBounds = [&](int column, int row) {
-        DrawList l;
-        l.clear(rgb(0, 0, 0));
+    for (const bool software : {false, true}) {
+        auto bounds = [&](int column, int row) {
+            DrawList l;
+            l.clear(rgb(0, 0, 0));
+            TextRun run;
+            run.text = "Hi";
+            run.pixelSize = 16;
+            run.column = column;
+            run.row = row;
+            run.origin = {4, 4};
+            run.boxSize = {56, 56};
+            l.text(run, rgb(255, 255, 255), nullptr);
+            if (!software) return inkBounds(sdl.paint(l));
+            Image soft(kSize, kSize, Color::black());
+            SoftwarePainter().paint(l, soft);
+            return inkBounds(soft);
+        };
+        const char* who = software ? "software painter" : "window's painter";
+        const Bounds topLeft = bounds(0, 0), bottomRight = bounds(2, 2), centre = bounds(1, 1);
+        ASSERT_GE(topLeft.x1, 0) << who << ": the text was drawn";
+        EXPECT_LT(topLeft.x0, 10) << who;
+        EXPECT_LT(topLeft.y0, 12) << who;
+        EXPECT_GT(bottomRight.x1, 54) << who;
+        EXPECT_GT(bottomRight.y1, 52) << who;
+        EXPECT_NEAR((centre.x0 + centre.x1) / 2.0, 32, 3) << who;
+        EXPECT_NEAR((centre.y0 + centre.y1) / 2.0, 32, 4) << who;
+    }
+}
+
+// Text runs as the game draws them (labels, counters, a turned mesh, a clipped run, several
+// lines): both painters set the same words in the same places.
+TEST(Painters, AgreeOnText) {
+    constexpr int kText = 160;
+    struct Case {
+        const char* name;
         TextRun run;
-        run.text = "Hi";
-        run.pixelSize = 16;
-        run.column = column;
-        run.row = row;
-        run.origin = {4, 4};
-        run.boxSize = {56, 56};
-        l.text(run, rgb(255, 255, 255), nullptr);
-        const Image img = sdl.paint(l);
-        SDL_Rect box{kSize, kSize, -kSize, -kSize};
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (img.rgba[(y * kSize + x) * 4] > 128) {
-                    box.x = std::min(box.x, x);
-                    box.y = std::min(box.y, y);
-                    box.w = std::max(box.w, x);
-                    box.h = std::max(box.h, y);
-                }
-        // The software painter has no fonts: the run leaves the picture as it was.
-        Image soft(kSize, kSize, Color::black());
-        SoftwarePainter().paint(l, soft);
-        EXPECT_EQ(differing(soft, Image(kSize, kSize, Color::black()), 0), 0);
-        return box;  // x, y: the first inked column and row; w, h: the last
+        Rgba8 tint;
+        bool clipped;
+        double allowed;  // share of pixels that may differ (antialiased edges, a resampled turn)
     };
-    const SDL_Rect topLeft = inkBounds(0, 0), bottomRight = inkBounds(2, 2), centre = inkBounds(1, 1);
-    ASSERT_LT(topLeft.x, kSize) << "the text was drawn";
-    EXPECT_LT(topLeft.x, 10);
-    EXPECT_LT(topLeft.y, 12);
-    EXPECT_GT(bottomRight.w, 54);
-    EXPECT_GT(bottomRight.h, 52);
-    EXPECT_NEAR((centre.x + centre.w) / 2.0, 32, 3);
-    EXPECT_NEAR((centre.y + centre.h) / 2.0, 32, 4);
+    auto run = [](std::string text, float em, int column, int row, Vec2 origin, Vec2 box) {
+        TextRun r;
+        r.text = std::move(text);
+        r.pixelSize = em;
+        r.column = column;
+        r.row = row;
+        r.origin = origin;
+        r.boxSize = box;
+        return r;
+    };
+    TextRun bold = run("Best 12345", 22, 1, 1, {0, 0}, {160, 60});
+    bold.bold = true;
+    TextRun turned = run("Turned", 24, 0, 0, {40, 20}, {120, 40});
+    turned.axisX = {0.8f, 0.6f};
+    turned.axisY = {-0.6f, 0.8f};
+    TextRun stretched = run("Wide", 30, 0, 0, {4, 80}, {100, 40});
+    stretched.axisX = {1.5f, 0};
+    const Case cases[] = {
+        {"a label, left and top", run("Runestack", 28, 0, 0, {6, 6}, {150, 40}), rgb(255, 255, 255), false, 0.001},
+        {"a bold counter, centred, tinted", bold, rgb(255, 200, 40), false, 0.001},
+        {"half-transparent, right and bottom", run("Score: 980", 20, 2, 2, {0, 0}, {158, 158}), rgb(255, 255, 120, 160),
+         false, 0.001},
+        {"clipped to the left half", run("Clipped text", 26, 0, 1, {4, 0}, {150, 160}), rgb(255, 255, 255), true,
+         0.001},
+        {"three lines, centred", run("Game over\nBest\n42", 24, 1, 1, {0, 0}, {160, 160}), rgb(255, 255, 255), false,
+         0.005},
+        {"partly off the picture", run("Off the edge", 30, 0, 0, {-50, -12}, {300, 40}), rgb(255, 255, 255), false,
+         0.001},
+        {"a turned mesh", turned, rgb(255, 255, 255), false, 0.02},
+        {"stretched sideways", stretched, rgb(255, 255, 255), false, 0.005},
+    };
+    Surface sdl(kText);
+    for (const Case& c : cases) {
+        DrawList list;
+        list.clear(rgb(20, 30, 60));
+        const ClipRect half{0, 0, kText / 2, kText};
+        list.text(c.run, c.tint, c.clipped ? &half : nullptr);
+        const Image window = sdl.paint(list);
+        Image soft(kText, kText, Color::black());
+        SoftwarePainter().paint(list, soft);
+        const Bounds ink = inkBounds(soft);
+        ASSERT_GE(ink.x1, 0) << c.name << ": the software painter drew the text";
+        if (c.clipped) {
+            EXPECT_LT(ink.x1, kText / 2) << c.name;
+        }
+        EXPECT_LE(differing(window, soft, 40), c.allowed) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
-// Finds the window's fonts through fontconfig, as other desktop programs do, so that the game
+// Finds the game's fonts through fontconfig, as other desktop programs do, so that the game
 // reads whatever the system has installed and configured instead of a fixed folder.
 #include <optional>
 #include <string>
 
-namespace sdl {
+namespace engine {
 
 struct FontFiles {
     std::string regular;
@@ -15,4 +15,4 @@ struct FontFiles {
 // nullopt and a one-line reason when it knows of no scalable font at all.
 std::optional<FontFiles> findFonts(const std::string& family, std::string* why);
 
-}  // namespace sdl
+}  // namespace engine

@@ -1,11 +1,11 @@
-#include "platform/sdl/FontLookup.h"
+#include "engine/render/FontLookup.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <filesystem>
 #include <memory>
 
-namespace sdl {
+namespace engine {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<FontFiles> findFonts(const std::string& family, std::string* why) 
     return files;
 }
 
-}  // namespace sdl
+}  // namespace engine
