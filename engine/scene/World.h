@@ -34,6 +34,8 @@ namespace engine {
 class Settings;
 class AudioSystem;
 class Physics2D;
+class Physics3D;
+class PointerEvents;
 
 class World {
 public:
@@ -113,6 +115,7 @@ public:
     ApplicationState& application() { return application_; }
     AudioSystem& audio() { return *audio_; }
     Physics2D& physics2D() { return *physics2D_; }
+    Physics3D& physics3D() { return *physics3D_; }
     Settings* settings() const { return settings_; }
     void setSettings(Settings* s) { settings_ = s; }
     // The app's data directory: screenshots are written there. Empty until the app sets it.
@@ -197,6 +200,8 @@ private:
     ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Physics2D> physics2D_;  // 2D bodies, stepped in frame step 2
+    std::unique_ptr<Physics3D> physics3D_;  // 3D bodies, stepped beside the 2D ones
+    std::unique_ptr<PointerEvents> pointerEvents_;  // presses on colliders, after the steps
     Settings* settings_ = nullptr;
     std::filesystem::path dataDirectory_;
     std::filesystem::path cacheDirectory_;
