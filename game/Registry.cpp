@@ -34,7 +34,15 @@
 #include "game/services/PressHandler.h"
 #include "game/services/RedesSociales.h"
 #include "game/services/TableroIconosJuegos.h"
+#include "game/toolbox/AutoRotate.h"
 #include "game/toolbox/Carrusel.h"
+#include "game/toolbox/ColectableMoveOne_3D.h"
+#include "game/toolbox/ColumnSpawnScript.h"
+#include "game/toolbox/DragDropScript.h"
+#include "game/toolbox/GravityScript.h"
+#include "game/toolbox/ManagerNiveles.h"
+#include "game/toolbox/MoveFromAtoB.h"
+#include "game/toolbox/MoveTranslate.h"
 #include "game/toolbox/Widgets.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
@@ -103,6 +111,15 @@ void registerGameComponents() {
     // The how-to-play carousel
     ComponentRegistry::add<Carrusel>();
     ComponentRegistry::add<ManagerIntro>();
+    // Toolbox: motion behaviours, spawners and level cycling
+    ComponentRegistry::add<MoveTranslate>();
+    ComponentRegistry::add<MoveFromAtoB>();
+    ComponentRegistry::add<AutoRotate>();
+    ComponentRegistry::add<GravityScript>();
+    ComponentRegistry::add<ColectableMoveOne_3D>();
+    ComponentRegistry::add<DragDropScript>();
+    ComponentRegistry::add<ManagerNiveles>();
+    ComponentRegistry::add<ColumnSpawnScript>();
 }
 
 }  // namespace game
