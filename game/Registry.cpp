@@ -35,14 +35,19 @@
 #include "game/services/RedesSociales.h"
 #include "game/services/TableroIconosJuegos.h"
 #include "game/toolbox/AutoRotate.h"
+#include "game/toolbox/CameraDrag.h"
+#include "game/toolbox/CameraFollow.h"
 #include "game/toolbox/Carrusel.h"
 #include "game/toolbox/ColectableMoveOne_3D.h"
 #include "game/toolbox/ColumnSpawnScript.h"
 #include "game/toolbox/DragDropScript.h"
+#include "game/toolbox/FrustumViewer_V1.h"
 #include "game/toolbox/GravityScript.h"
+#include "game/toolbox/HorizontalFOVLock.h"
 #include "game/toolbox/ManagerNiveles.h"
 #include "game/toolbox/MoveFromAtoB.h"
 #include "game/toolbox/MoveTranslate.h"
+#include "game/toolbox/PSBoundariesPerspective.h"
 #include "game/toolbox/Widgets.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
@@ -111,7 +116,12 @@ void registerGameComponents() {
     // The how-to-play carousel
     ComponentRegistry::add<Carrusel>();
     ComponentRegistry::add<ManagerIntro>();
-    // Toolbox: motion behaviours, spawners and level cycling
+    // Toolbox: camera utilities, motion behaviours, spawners and level cycling
+    ComponentRegistry::add<FrustumViewer_V1>();
+    ComponentRegistry::add<HorizontalFOVLock>();
+    ComponentRegistry::add<PSBoundariesPerspective>();
+    ComponentRegistry::add<CameraFollow>();
+    ComponentRegistry::add<CameraDrag>();
     ComponentRegistry::add<MoveTranslate>();
     ComponentRegistry::add<MoveFromAtoB>();
     ComponentRegistry::add<AutoRotate>();

@@ -43,7 +43,7 @@ struct Physics3D::Entry {
     std::array<float, 6> key{};
     float builtMass = 0;
     bool builtKinematic = false;
-    Vec3 lastPosition;  // the pose the simulation last gave the object
+    Vec3 lastPosition;  // the pose the simulation has of the object
     Quat lastRotation;
 };
 
@@ -150,12 +150,15 @@ void Physics3D::syncFromScene() {
         Object* o = e->object.get();
         if (!o) continue;
         const Transform& t = o->transform();
-        const bool simulated = e->rigid && !e->builtKinematic;
-        if (!simulated) {
+        // Only what moved gets a new pose and box: most obstacles stand still.
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (p != e->lastPosition || q != e->lastRotation) {
             e->co->setWorldTransform(pose(t));
-        } else if (t.position() != e->lastPosition || t.rotation() != e->lastRotation) {
-            e->rigid->setWorldTransform(pose(t));
-            e->rigid->setInterpolationWorldTransform(pose(t));
+            if (e->rigid) e->rigid->setInterpolationWorldTransform(pose(t));
+            bt_->world.updateSingleAabb(e->co.get());
+            e->lastPosition = p;
+            e->lastRotation = q;
         }
         if (e->rigid) {
             e->rigid->setGravity(e->body->useGravity ? bt(gravity_) : btVector3(0, 0, 0));
@@ -208,7 +211,6 @@ bool NearestOnLayers::hits(const Physics3D::Entry& e) const {
 std::optional<RaycastHit> Physics3D::raycast(const Ray& ray, float maxDistance, int layerMask) {
     if (entries_.empty()) return std::nullopt;
     syncFromScene();
-    bt_->world.updateAabbs();
     const Vec3 dir = normalized(ray.direction);
     const float reach = std::min(maxDistance, kRaycastReach);
     if (dir == Vec3{} || !(reach > 0)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/physics/Physics3D.h"
+#include "engine/physics/PointerEvents.h"
 
 namespace game {
 

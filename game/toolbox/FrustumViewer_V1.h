@@ -1,0 +1,31 @@
+#pragma once
+// The corners of a camera's view volume, worked out by intersecting its planes, and points along
+// its side edges.
+#include <array>
+
+#include "engine/geometry.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Fields.h"
+
+namespace game {
+
+class FrustumViewer_V1 : public engine::Behaviour<FrustumViewer_V1> {
+public:
+    static constexpr const char* kTypeName = "FrustumViewer_V1";
+
+    struct Corners {
+        std::array<engine::Vec3, 4> nearCorners;  // bottom-left, bottom-right, top-right, top-left
+        std::array<engine::Vec3, 4> farCorners;
+    };
+
+    // A point on a side edge of lcam's view volume: esquina 0..3 the corner edges, 4 the middle
+    // of the left side, 5 of the right; posicion 0 on the near plane, 1 on the far (clamped).
+    // Any other esquina gives (0, 0, 0).
+    static engine::Vec3 GetPointFrustumCamera(const engine::Camera& lcam, int esquina, float posicion);
+    static Corners CalculateCorners(const engine::Camera& cam);
+    // The common point of three planes; planes without a single common point give (0, 0, 0)
+    // and a log line rather than a division by zero.
+    static engine::Vec3 Plane3Intersect(const engine::Plane& p1, const engine::Plane& p2, const engine::Plane& p3);
+};
+
+}  // namespace game
