@@ -212,7 +212,14 @@ std::optional<RaycastHit> Physics3D::raycast(const Ray& ray, float maxDistance, 
     if (entries_.empty()) return std::nullopt;
     syncFromScene();
     const Vec3 dir = normalized(ray.direction);
-    const float reach = std::min(maxDistance, kRaycastReach);
+    // No further than the farthest corner of the box around every collider: the hit is found as
+    // a fraction of the ray's length, and a shorter ray keeps the distance exact.
+    btVector3 lo, hi;
+    bt_->world.getBroadphase()->getBroadphaseAabb(lo, hi);
+    const Vec3 o = ray.origin, far{std::max(std::abs(o.x - lo.x()), std::abs(o.x - hi.x())),
+                                   std::max(std::abs(o.y - lo.y()), std::abs(o.y - hi.y())),
+                                   std::max(std::abs(o.z - lo.z()), std::abs(o.z - hi.z()))};
+    const float reach = std::min({maxDistance, kRaycastReach, far.magnitude() + 1});
     if (dir == Vec3{} || !(reach > 0)) return std::nullopt;
     const btVector3 from = bt(ray.origin), to = bt(ray.origin + dir * reach);
     NearestOnLayers cb(from, to, layerMask);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/physics/Physics3D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ViewVolume.h"
@@ -44,6 +46,40 @@ TEST(Physics3D, RaycastHitsTheNearestBoxAndSkipsTheIgnoredLayer) {
     EXPECT_FALSE(physics.raycast(ray, 4.0f));
     farBox->getComponent<BoxCollider3D>()->setEnabled(false);
     EXPECT_FALSE(physics.raycast(ray));
+}
+
+// Many obstacles: every ray finds the nearest box across its path, as the boxes' own extents say.
+TEST(Physics3D, RaycastAmongManyBoxesFindsTheNearestOnItsPath) {
+    World w;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> across(-10, 10), deep(0, 20);
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 200; ++i) boxes.push_back(box(w, "b", {across(rng), across(rng), deep(rng)}));
+    auto& physics = w.physics3D();
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Vec3 from{across(rng), across(rng), -5};
+        const Object* nearest = nullptr;
+        float best = 1e9f, margin = 1e9f;
+        for (const Object* b : boxes) {
+            const Vec3 p = b->transform().position();
+            const float dx = std::abs(p.x - from.x), dy = std::abs(p.y - from.y);
+            margin = std::min({margin, std::abs(dx - 0.5f), std::abs(dy - 0.5f)});
+            if (dx < 0.5f && dy < 0.5f && p.z - 0.5f - from.z < best) {
+                best = p.z - 0.5f - from.z;
+                nearest = b;
+            }
+        }
+        if (margin < 1e-3f) continue;  // grazing an edge: either answer is fair
+        const auto hit = physics.raycast({from, {0, 0, 1}});
+        ASSERT_EQ(hit.has_value(), nearest != nullptr) << i;
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(hit->object.get(), nearest) << i;
+        // Bullet finds the point on a convex shape by iteration, to about a hundredth.
+        EXPECT_NEAR(hit->distance, best, 0.02f) << i;
+    }
+    EXPECT_GT(hits, 20);
 }
 
 TEST(Physics3D, RaycastFollowsMovedRotatedAndScaledColliders) {
