@@ -157,7 +157,9 @@ inline Quat Quat::lookRotation(Vec3 f, Vec3 up) {
         const float m = v.magnitude();
         return m > 1e-12f ? v / m : Vec3{};
     };
-    auto crossp = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto crossp = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
     f = norm(f);
     if (f == Vec3{}) return {};
     Vec3 r = norm(crossp(up, f));

@@ -236,7 +236,7 @@ std::optional<RaycastHit> Physics3D::raycast(const Ray& ray, float maxDistance, 
 }
 
 std::optional<RaycastHit> Physics3D::raycastFromScreen(const Camera& cam, Vec2 screen, float maxDistance,
-                                                            int layerMask) {
+                                                       int layerMask) {
     return raycast(screenPointToRay(cam, screen), maxDistance, layerMask);
 }
 
@@ -249,8 +249,7 @@ std::optional<Bounds> Physics3D::bounds(const Object& o) {
 // ---- components ---------------------------------------------------------------------------
 
 Vec3 Rigidbody3D::velocity() const {
-    if (auto* e = Physics3D::current().entry(gameObject()); e && e->rigid)
-        return ours(e->rigid->getLinearVelocity());
+    if (auto* e = Physics3D::current().entry(gameObject()); e && e->rigid) return ours(e->rigid->getLinearVelocity());
     return velocity_;
 }
 
@@ -260,8 +259,7 @@ void Rigidbody3D::setVelocity(Vec3 v) {
 }
 
 Vec3 Rigidbody3D::angularVelocity() const {
-    if (auto* e = Physics3D::current().entry(gameObject()); e && e->rigid)
-        return ours(e->rigid->getAngularVelocity());
+    if (auto* e = Physics3D::current().entry(gameObject()); e && e->rigid) return ours(e->rigid->getAngularVelocity());
     return {};
 }
 

@@ -78,7 +78,9 @@ void Transform::setRotation(Quat q) {
     localRotation = parent_ ? parent_->transform_.rotation().inverse() * q : q;
 }
 
-Vec3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
+Vec3 Transform::eulerAngles() const {
+    return rotation().eulerAngles();
+}
 
 }  // namespace engine
 

@@ -199,8 +199,8 @@ private:
     Assets assets_;
     ApplicationState application_;
     std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<Physics2D> physics2D_;  // 2D bodies, stepped in frame step 2
-    std::unique_ptr<Physics3D> physics3D_;  // 3D bodies, stepped beside the 2D ones
+    std::unique_ptr<Physics2D> physics2D_;          // 2D bodies, stepped in frame step 2
+    std::unique_ptr<Physics3D> physics3D_;          // 3D bodies, stepped beside the 2D ones
     std::unique_ptr<PointerEvents> pointerEvents_;  // presses on colliders, after the steps
     Settings* settings_ = nullptr;
     std::filesystem::path dataDirectory_;

@@ -12,7 +12,7 @@ engine::Object* DragDropScript::ReturnClickedObject(std::optional<engine::Raycas
     hit.reset();
     const engine::Camera* cam = engine::Camera::main();
     if (!cam) return nullptr;
-    hit = engine::PhysicsWorld3D::current().raycastFromScreen(*cam, engine::Input::mousePosition());
+    hit = engine::Physics3D::current().raycastFromScreen(*cam, engine::Input::mousePosition());
     return hit ? hit->object.get() : nullptr;
 }
 

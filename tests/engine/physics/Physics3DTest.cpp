@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/physics/Physics3D.h"
+#include "engine/physics/PointerEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ViewVolume.h"
 #include "engine/scene/World.h"
