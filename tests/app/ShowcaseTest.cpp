@@ -1,6 +1,7 @@
 // The showcase scene: it loads headless, runs without an error line, and its grid keeps every
 // cell inside the view, apart from the others, at any screen shape.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,7 +147,8 @@ namespace {
 // frame in at least one. The pictures are kept for a person to look at.
 TEST(WindowShowcase, EveryCellShowsItsDemoInTheWindow) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "runestack-window-showcase";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runestack-window-showcase-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::vector<int> frames{100, 125, 150, 175, 200, 225};

@@ -2,6 +2,7 @@
 // the window's drawer paints the game-over frame of a new best with its burst of particles, and
 // a "Chain x2" message rising over a game in progress. The pictures are kept for a person to look at.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,9 +29,12 @@ namespace fs = std::filesystem;
 
 class WindowCelebrations : public ::testing::Test {
 protected:
+    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        dir = fs::temp_directory_path() / "runestack-window-celebrations";
+        // One directory per test and process: these tests run side by side.
+        dir = fs::temp_directory_path() /
+              ("runestack-window-celebrations-" + testName() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         engine::Log::setQuiet(true);

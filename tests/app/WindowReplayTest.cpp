@@ -2,6 +2,7 @@
 // script is recorded and kept, then played back headless; a headless recording is played back
 // in the window. Both give the same log lines, in order, and the same scores.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,9 +44,12 @@ std::smatch scoreLine(const std::string& out) {
 
 class WindowReplay : public ::testing::Test {
 protected:
+    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-        dir = fs::temp_directory_path() / "runestack-window-replay";  // kept for a person to look at
+        // One directory per test and process, kept for a person to look at: these tests run side
+        // by side, and each clears its directory first.
+        dir = fs::temp_directory_path() / ("runestack-window-replay-" + testName() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
