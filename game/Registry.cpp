@@ -42,6 +42,8 @@
 #include "game/toolbox/ColumnSpawnScript.h"
 #include "game/toolbox/DragDropScript.h"
 #include "game/toolbox/FrustumViewer_V1.h"
+#include "game/toolbox/FrustumViewer_V2.h"
+#include "game/toolbox/FrustumViewer_V3.h"
 #include "game/toolbox/GravityScript.h"
 #include "game/toolbox/HorizontalFOVLock.h"
 #include "game/toolbox/ManagerNiveles.h"
@@ -130,6 +132,8 @@ void registerGameComponents() {
     ComponentRegistry::add<DragDropScript>();
     ComponentRegistry::add<ManagerNiveles>();
     ComponentRegistry::add<ColumnSpawnScript>();
+    ComponentRegistry::add<FrustumViewer_V2>();
+    ComponentRegistry::add<FrustumViewer_V3>();
 }
 
 }  // namespace game

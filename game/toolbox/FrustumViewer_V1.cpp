@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "engine/Error.h"
 #include "engine/log.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/ViewVolume.h"
+#include "engine/time/Clock.h"
 
 namespace game {
 
@@ -47,6 +50,30 @@ Vec3 FrustumViewer_V1::GetPointFrustumCamera(const engine::Camera& lcam, int esq
         b = (c.farCorners[1] + c.farCorners[2]) * 0.5f;
     }
     return a + (b - a) * std::clamp(posicion, 0.0f, 1.0f);
+}
+
+void FrustumViewer_V1::onEnable() {
+    engine::require(gameObject().getComponent<engine::Camera>(), "FrustumViewer_V1: no Camera on ", gameObject());
+}
+
+void FrustumViewer_V1::update() {
+    if (const engine::Camera* cam = gameObject().getComponent<engine::Camera>()) DrawFrustum(*cam);
+}
+
+void FrustumViewer_V1::DrawFrustum(const engine::Camera& cam) {
+    const Corners c = CalculateCorners(cam);
+    const float dt = engine::Time::deltaTime();
+    const engine::Color cyan{0, 1, 1, 1}, yellow{1, 0.92f, 0.016f, 1};
+    for (int i = 0; i < 4; ++i) {
+        const int next = (i + 1) % 4;
+        engine::Debug::drawLine(c.nearCorners[i], c.nearCorners[next], engine::Color{1, 0, 0, 1}, dt);
+        engine::Debug::drawLine(c.farCorners[i], c.farCorners[next], engine::Color{0, 0, 1, 1}, dt);
+        engine::Debug::drawLine(c.nearCorners[i], c.farCorners[i], engine::Color{0, 1, 0, 1}, dt);
+    }
+    engine::Debug::drawLine((c.nearCorners[3] + c.nearCorners[0]) * 0.5f, (c.farCorners[3] + c.farCorners[0]) * 0.5f,
+                            yellow, dt);
+    engine::Debug::drawLine((c.nearCorners[1] + c.nearCorners[2]) * 0.5f, (c.farCorners[1] + c.farCorners[2]) * 0.5f,
+                            cyan, dt);
 }
 
 }  // namespace game

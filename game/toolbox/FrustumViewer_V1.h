@@ -1,6 +1,7 @@
 #pragma once
 // The corners of a camera's view volume, worked out by intersecting its planes, and points along
-// its side edges.
+// its side edges. On an object with a Camera it draws that camera's view volume as debug lines
+// every frame (seen with the debug overlay on).
 #include <array>
 
 #include "engine/geometry.h"
@@ -26,6 +27,14 @@ public:
     // The common point of three planes; planes without a single common point give (0, 0, 0)
     // and a log line rather than a division by zero.
     static engine::Vec3 Plane3Intersect(const engine::Plane& p1, const engine::Plane& p2, const engine::Plane& p3);
+
+    void onEnable() override;
+    void update() override;
+
+private:
+    // Near edges red, far edges blue, side edges green, the middle of the left side yellow and of
+    // the right side cyan; each line lasts this frame.
+    static void DrawFrustum(const engine::Camera& cam);
 };
 
 }  // namespace game

@@ -3,10 +3,13 @@
 #include "engine/log.h"
 #include "engine/physics/Physics3D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/scene/World.h"
 #include "game/toolbox/CameraDrag.h"
 #include "game/toolbox/CameraFollow.h"
 #include "game/toolbox/FrustumViewer_V1.h"
+#include "game/toolbox/FrustumViewer_V2.h"
+#include "game/toolbox/FrustumViewer_V3.h"
 #include "game/toolbox/HorizontalFOVLock.h"
 #include "game/toolbox/PSBoundariesPerspective.h"
 #include "game/toolbox/Util.h"
@@ -66,6 +69,60 @@ TEST(FrustumViewer_V1, ParallelPlanesGiveTheZeroPointAndALogLine) {
     EXPECT_EQ(FrustumViewer_V1::Plane3Intersect(a, b, c), Vec3{});
     EXPECT_EQ(Log::count("FrustumViewer_V1: the planes have no single common point"), 1u);
     expectNear(FrustumViewer_V1::Plane3Intersect({{1, 0, 0}, -2}, {{0, 1, 0}, -3}, {{0, 0, 1}, 4}), {2, 3, -4});
+}
+
+// The lines a viewer drew in the last frame, of one colour.
+std::vector<Debug::Line> linesOf(World& w, Color c) {
+    std::vector<Debug::Line> out;
+    for (const Debug::Line& l : Debug::lines(w))
+        if (l.color == c) out.push_back(l);
+    return out;
+}
+
+bool joins(const Debug::Line& l, Vec3 a, Vec3 b) {
+    auto same = [](Vec3 p, Vec3 q) { return (p - q).magnitude() < 1e-3f; };
+    return (same(l.start, a) && same(l.end, b)) || (same(l.start, b) && same(l.end, a));
+}
+
+TEST(FrustumViewer, TheViewersDrawTheViewVolumeAsDebugLines) {
+    World w;
+    w.screen().width = w.screen().height = 100;
+    Camera* cam = perspective(w, 90, 1, 10);  // near corners at +-1, far at +-10
+    cam->transform().localPosition = {5, 0, 0};
+    Object& o = cam->gameObject();
+    o.addComponent<FrustumViewer_V1>();
+    o.addComponent<FrustumViewer_V3>();
+    o.addComponent<FrustumViewer_V2>();
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, cyan{0, 1, 1, 1};
+
+    Debug::setOverlayEnabled(false);
+    w.step(0.02);
+    // V1: four near edges, four far edges, four side edges, the middles of the left and right.
+    const auto near = linesOf(w, red), sides = linesOf(w, green);
+    ASSERT_EQ(near.size(), 4u);
+    ASSERT_EQ(sides.size(), 4u);
+    EXPECT_TRUE(joins(near[0], {4, -1, 1}, {6, -1, 1}));
+    EXPECT_TRUE(joins(sides[2], {6, 1, 1}, {15, 10, 10}));
+    EXPECT_EQ(linesOf(w, cyan).size(), 1u);  // V2 draws nothing while the overlay is off
+    EXPECT_TRUE(joins(linesOf(w, cyan)[0], {6, 0, 1}, {15, 0, 10}));
+    // V1's four far edges and V3's four rays to the far corners.
+    const auto far = linesOf(w, blue);
+    ASSERT_EQ(far.size(), 8u);
+    int rays = 0;
+    for (const Vec3 corner : {Vec3{-5, -10, 10}, Vec3{-5, 10, 10}, Vec3{15, 10, 10}, Vec3{15, -10, 10}})
+        for (const auto& l : far) rays += joins(l, {5, 0, 0}, corner);
+    EXPECT_EQ(rays, 4);
+    EXPECT_NEAR(Debug::lines(w).front().until - w.clock().time, 0.02, 1e-4);  // V1's last this frame
+
+    Debug::setOverlayEnabled(true);
+    w.step(0.02);
+    Debug::setOverlayEnabled(false);
+    // V2 outlines the same volume from the field of view, clip distances and aspect: a side
+    // edge and a far edge, which V1 draws in other colours.
+    int found = 0;
+    for (const auto& l : linesOf(w, cyan))
+        found += joins(l, {4, -1, 1}, {-5, -10, 10}) + joins(l, {-5, 10, 10}, {15, 10, 10});
+    EXPECT_EQ(found, 2);
 }
 
 TEST(HorizontalFOVLock, SetsTheVerticalFieldOfViewOnce) {
