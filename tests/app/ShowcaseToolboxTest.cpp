@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/GameApp.h"
+#include "app/showcase/ShowcaseHelpers.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
@@ -54,6 +55,29 @@ TEST(ShowcaseToolbox, TheNextButtonStepsTheLevelsAndTheBoxIsDragged) {
     EXPECT_NEAR(moved.x, box.x + 60, 1.0f);
     backend.mouseUp(box + engine::Vec2{60, 0});
     backend.run(w, 1);
+
+    // A drag up on the tilt pad tilts the stand-in camera one degree a frame down to the lower
+    // snap; the showcase's own camera, which CameraDrag acts on during the drag, stays put.
+    engine::Transform& main = engine::Camera::main()->transform();
+    const engine::Vec3 mainAt = main.position();
+    const engine::Quat mainTurn = main.rotation();
+    auto* loan = w.find("TiltCell/Pad")->getComponent<app::ShowcaseCameraLoan>();
+    ASSERT_NE(loan, nullptr);
+    EXPECT_NEAR(loan->standInAngles.x, 37, 1e-3f);
+    const engine::Vec2 pad = screenOf("TiltCell/Pad");
+    backend.mouseDown(pad);
+    backend.run(w, 1);
+    backend.mouseMove(pad + engine::Vec2{0, 720 * 0.1f});  // up by a tenth of the screen
+    backend.run(w, 3);
+    EXPECT_NEAR(loan->standInAngles.x, 34, 0.01f);
+    EXPECT_NEAR(loan->standInPosition.y, 11.1f - 1.2f, 1e-3f);
+    backend.run(w, 20);
+    EXPECT_GE(loan->standInAngles.x, 25);
+    EXPECT_LT(loan->standInAngles.x, 50);
+    backend.mouseUp(pad + engine::Vec2{0, 720 * 0.1f});
+    backend.run(w, 1);
+    EXPECT_EQ(main.position(), mainAt);
+    EXPECT_EQ(main.rotation(), mainTurn);
     app.reset();
     std::filesystem::remove_all(dir);
     engine::Log::setQuiet(false);
