@@ -140,10 +140,9 @@ void Physics3D::syncFromScene() {
         Object* o = e->object.get();
         if (!o) continue;
         const Transform& t = o->transform();
-        if (e->collider && e->collider->shapeKey(t.lossyScale()) != e->key)
-            rebuild.push_back(o);
-        else if (e->body && (e->body->mass != e->builtMass || e->body->isKinematic != e->builtKinematic))
-            rebuild.push_back(o);
+        const bool reshaped = e->collider && e->collider->shapeKey(t.lossyScale()) != e->key;
+        const bool resettled = e->body && (e->body->mass != e->builtMass || e->body->isKinematic != e->builtKinematic);
+        if (reshaped || resettled) rebuild.push_back(o);
     }
     for (Object* o : rebuild) refresh(*o);
     for (auto& [k, e] : entries_) {
