@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameApp.h"
+#include "app/showcase/ShowcaseGrid.h"
 #include "engine/log.h"
 #include "engine/physics/Physics3D.h"
 #include "engine/random.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/DrawListBuilder.h"
 #include "engine/scene/World.h"
 
 namespace {
@@ -34,6 +37,8 @@ void BM_Raycast1000Against500Colliders(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast1000Against500Colliders)->Unit(benchmark::kMillisecond);
 
+// A frame of the showcase with every cell live; with range(0) 1, also the frame's draw list for a
+// 1280 x 720 picture (what the window hands its painter).
 void BM_ShowcaseFrame(benchmark::State& state) {
     engine::Log::setQuiet(true);
     app::GameApp game;
@@ -43,14 +48,25 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     o.showcase = true;
     o.seed = 5;
     o.dataDir = "/tmp/runestack-bench";
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    backend.setScreen(1280, 720);
     std::string error;
     if (!game.start(o, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (int i = 0; i < 120; ++i) game.world().frame(backend);  // every cell built and moving
-    for (auto _ : state) game.world().frame(backend);
+    const bool draw = state.range(0) != 0;
+    engine::DrawList list;
+    for (auto _ : state) {
+        game.world().frame(backend);
+        if (draw) engine::buildDrawList(game.world(), 1280, 720, list);
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells"] = static_cast<double>(game.world().findObjectsOfType<app::ShowcaseCell>(true).size());
+    state.counters["draw commands"] = static_cast<double>(list.commands().size());
 }
-BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
