@@ -19,6 +19,7 @@
 #include "app/showcase/AudioManagerDemo.h"
 #include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
+#include "app/showcase/ShowcaseHelpers.h"
 #include "app/showcase/WidgetDemos.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -109,6 +110,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseFreeCount>();
     engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     engine::ComponentRegistry::add<AudioManagerDemo>();
+    registerShowcaseHelpers();
     registerGameAssets(world_.assets());
     registerWidgetDemos(world_.assets());
 

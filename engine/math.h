@@ -96,6 +96,19 @@ struct Quat {
                 v.z + w * t.z + (u.x * t.y - u.y * t.x)};
     }
     Quat inverse() const { return {-x, -y, -z, w}; }
+    // The Euler angles (degrees, each in [0, 360)) that Quat::euler turns back into this rotation.
+    Vec3 eulerAngles() const {
+        const float sinx = 2 * (w * x - y * z);
+        const float ex = std::abs(sinx) >= 1 ? std::copysign(90.0f, sinx) : std::asin(sinx) * kRad2Deg;
+        const float ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y)) * kRad2Deg;
+        const float ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z)) * kRad2Deg;
+        auto wrap = [](float a) { return a < 0 ? a + 360.0f : a; };
+        return {wrap(ex), wrap(ey), wrap(ez)};
+    }
+    // Looks along `forward` (local +z) with local +y as close to `up` as it can be.
+    static Quat lookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
+    // Spherical blend along the shorter arc; t is clamped to [0, 1].
+    static Quat slerp(Quat a, Quat b, float t);
 };
 
 struct Color {
@@ -120,6 +133,56 @@ struct Rect {
     constexpr float yMax() const { return y + height; }
     constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
+
+inline Quat Quat::slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (c < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        c = -c;
+    }
+    float ka = 1 - t, kb = t;
+    if (c < 0.9995f) {
+        const float angle = std::acos(c), s = std::sin(angle);
+        ka = std::sin((1 - t) * angle) / s;
+        kb = std::sin(t * angle) / s;
+    }
+    Quat q{a.x * ka + b.x * kb, a.y * ka + b.y * kb, a.z * ka + b.z * kb, a.w * ka + b.w * kb};
+    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return m > 0 ? Quat{q.x / m, q.y / m, q.z / m, q.w / m} : Quat{};
+}
+
+inline Quat Quat::lookRotation(Vec3 f, Vec3 up) {
+    auto norm = [](Vec3 v) {
+        const float m = v.magnitude();
+        return m > 1e-12f ? v / m : Vec3{};
+    };
+    auto crossp = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    f = norm(f);
+    if (f == Vec3{}) return {};
+    Vec3 r = norm(crossp(up, f));
+    if (r == Vec3{}) r = norm(crossp(std::abs(f.y) < 0.99f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}, f));
+    const Vec3 u = crossp(f, r);
+    // Rotation matrix with columns r, u, f, to a quaternion.
+    const float trace = r.x + u.y + f.z;
+    Quat q;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1) * 2;
+        q = {(u.z - f.y) / s, (f.x - r.z) / s, (r.y - u.x) / s, 0.25f * s};
+    } else if (r.x > u.y && r.x > f.z) {
+        const float s = std::sqrt(1 + r.x - u.y - f.z) * 2;
+        q = {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+    } else if (u.y > f.z) {
+        const float s = std::sqrt(1 + u.y - r.x - f.z) * 2;
+        q = {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
+    } else {
+        const float s = std::sqrt(1 + f.z - r.x - u.y) * 2;
+        q = {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+    }
+    return q;
+}
 
 // From a to b by t, with t held to 0..1.
 inline float lerpf(float a, float b, float t) {

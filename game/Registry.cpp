@@ -34,7 +34,22 @@
 #include "game/services/PressHandler.h"
 #include "game/services/RedesSociales.h"
 #include "game/services/TableroIconosJuegos.h"
+#include "game/toolbox/AutoRotate.h"
+#include "game/toolbox/CameraDrag.h"
+#include "game/toolbox/CameraFollow.h"
 #include "game/toolbox/Carrusel.h"
+#include "game/toolbox/ColectableMoveOne_3D.h"
+#include "game/toolbox/ColumnSpawnScript.h"
+#include "game/toolbox/DragDropScript.h"
+#include "game/toolbox/FrustumViewer_V1.h"
+#include "game/toolbox/FrustumViewer_V2.h"
+#include "game/toolbox/FrustumViewer_V3.h"
+#include "game/toolbox/GravityScript.h"
+#include "game/toolbox/HorizontalFOVLock.h"
+#include "game/toolbox/ManagerNiveles.h"
+#include "game/toolbox/MoveFromAtoB.h"
+#include "game/toolbox/MoveTranslate.h"
+#include "game/toolbox/PSBoundariesPerspective.h"
 #include "game/toolbox/Widgets.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
@@ -103,6 +118,22 @@ void registerGameComponents() {
     // The how-to-play carousel
     ComponentRegistry::add<Carrusel>();
     ComponentRegistry::add<ManagerIntro>();
+    // Toolbox: camera utilities, motion behaviours, spawners and level cycling
+    ComponentRegistry::add<FrustumViewer_V1>();
+    ComponentRegistry::add<HorizontalFOVLock>();
+    ComponentRegistry::add<PSBoundariesPerspective>();
+    ComponentRegistry::add<CameraFollow>();
+    ComponentRegistry::add<CameraDrag>();
+    ComponentRegistry::add<MoveTranslate>();
+    ComponentRegistry::add<MoveFromAtoB>();
+    ComponentRegistry::add<AutoRotate>();
+    ComponentRegistry::add<GravityScript>();
+    ComponentRegistry::add<ColectableMoveOne_3D>();
+    ComponentRegistry::add<DragDropScript>();
+    ComponentRegistry::add<ManagerNiveles>();
+    ComponentRegistry::add<ColumnSpawnScript>();
+    ComponentRegistry::add<FrustumViewer_V2>();
+    ComponentRegistry::add<FrustumViewer_V3>();
 }
 
 }  // namespace game

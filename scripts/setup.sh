@@ -13,7 +13,8 @@ tests=0
 
 # To build and play: compiler, build tools, libraries, the window and its font.
 play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zlib1g-dev libbox2d-dev
-               libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core)
+               libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+               libbullet-dev)
 # To test and measure: test and benchmark libraries, a virtual display for window tests, and
 # clang with its libFuzzer and sanitizer runtimes for the fuzz targets (scripts/fuzz.sh).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev

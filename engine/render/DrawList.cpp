@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -45,7 +46,8 @@ void DrawList::triangles(const std::shared_ptr<const Image>& texture, BlendMode 
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const auto added = static_cast<std::uint32_t>(indices_.size()) - firstIndex;
     if (added == 0) return;
-    if (!commands_.empty()) {
+    const bool fenced = std::exchange(fenced_, false);
+    if (!commands_.empty() && !fenced) {
         DrawCommand& last = commands_.back();
         if (last.kind == DrawCommand::Kind::Triangles && last.texture == texture && last.blend == blend &&
             last.clipped == (clip != nullptr) && (!clip || last.clip == *clip) &&
@@ -121,6 +123,7 @@ void DrawList::reset() {
     vertices_.clear();
     indices_.clear();
     texts_.clear();
+    fenced_ = false;
 }
 
 bool DrawList::operator==(const DrawList& o) const {

@@ -18,6 +18,9 @@ namespace engine {
 
 void SceneItems::begin(int sortingOrder, float depth, bool overlay) {
     close();
+    // Items are sorted after they are drawn: one item's quads must not join the previous item's
+    // command, or they would be drawn at its place in the order.
+    scratch_.fence();
     items_.push_back({sortingOrder, depth, overlay, scratch_.commands().size(), scratch_.commands().size()});
 }
 

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/KeyAlias.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics3D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
@@ -33,6 +34,10 @@ void registerBuiltinComponents() {
     ComponentRegistry::add<UIText>();
     ComponentRegistry::add<TextMesh>();
     ComponentRegistry::add<Animation>();
+    ComponentRegistry::add<Rigidbody3D>();
+    ComponentRegistry::add<BoxCollider3D>();
+    ComponentRegistry::add<SphereCollider3D>();
+    ComponentRegistry::add<CapsuleCollider3D>();
     ComponentRegistry::add<AudioSource>();
     ComponentRegistry::add<CameraShake>();
     ComponentRegistry::add<Button>();

@@ -79,13 +79,7 @@ void Transform::setRotation(Quat q) {
 }
 
 Vec3 Transform::eulerAngles() const {
-    const Quat q = rotation();
-    const float sinx = 2 * (q.w * q.x - q.y * q.z);
-    const float x = std::abs(sinx) >= 1 ? std::copysign(90.0f, sinx) : std::asin(sinx) * kRad2Deg;
-    const float y = std::atan2(2 * (q.w * q.y + q.x * q.z), 1 - 2 * (q.x * q.x + q.y * q.y)) * kRad2Deg;
-    const float z = std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.x * q.x + q.z * q.z)) * kRad2Deg;
-    auto wrap = [](float a) { return a < 0 ? a + 360.0f : a; };
-    return {wrap(x), wrap(y), wrap(z)};
+    return rotation().eulerAngles();
 }
 
 }  // namespace engine

@@ -41,6 +41,21 @@ public:
     void setLocalEulerAngles(Vec3 deg) { localRotation = Quat::euler(deg.x, deg.y, deg.z); }
 
     void translate(Vec3 d) { setPosition(position() + d); }  // in scene space
+    // Euler angles in degrees, in Quat::euler's axis order.
+    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg.x, deg.y, deg.z)); }
+    // The object's own axes in the scene.
+    Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+    Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+    Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+    // Moves by d measured along the object's own axes.
+    void translateSelf(Vec3 d) { translate(rotation() * d); }
+    // Turns about the scene-space axis through `point` by `deg` degrees: position and rotation.
+    void rotateAround(Vec3 point, Vec3 axis, float deg) {
+        const Quat q = Quat::axisAngle(axis, deg);
+        setPosition(point + q * (position() - point));
+        setRotation(q * rotation());
+    }
     void rotate(Vec3 eulerDeg) { localRotation = localRotation * Quat::euler(eulerDeg.x, eulerDeg.y, eulerDeg.z); }
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;

@@ -7,6 +7,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics3D.h"
+#include "engine/physics/PointerEvents.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {
@@ -30,7 +32,11 @@ Assets& assetsOf(World& w) {
 }
 
 World::World()
-    : audio_(std::make_unique<AudioSystem>()), physics2D_(std::make_unique<Physics2D>()), previous_(current_) {
+    : audio_(std::make_unique<AudioSystem>()),
+      physics2D_(std::make_unique<Physics2D>()),
+      physics3D_(std::make_unique<Physics3D>()),
+      pointerEvents_(std::make_unique<PointerEvents>()),
+      previous_(current_) {
     current_ = this;
     scenes_.dontDestroy = createScene("DontDestroyOnLoad");
     scenes_.active = createScene("Untitled");

@@ -33,6 +33,8 @@ namespace engine {
 class Settings;
 class AudioSystem;
 class Physics2D;
+class Physics3D;
+class PointerEvents;
 
 class World {
 public:
@@ -112,6 +114,7 @@ public:
     ApplicationState& application() { return services_.application; }
     AudioSystem& audio() { return *audio_; }
     Physics2D& physics2D() { return *physics2D_; }
+    Physics3D& physics3D() { return *physics3D_; }
     Settings* settings() const { return services_.settings; }
     void setSettings(Settings* s) { services_.settings = s; }
     // The app's data directory: screenshots are written there. Empty until the app sets it.
@@ -194,7 +197,9 @@ private:
     AppServices services_;
 
     std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<Physics2D> physics2D_;  // 2D bodies, stepped in frame step 2
+    std::unique_ptr<Physics2D> physics2D_;          // 2D bodies, stepped in frame step 2
+    std::unique_ptr<Physics3D> physics3D_;          // 3D bodies, stepped beside the 2D ones
+    std::unique_ptr<PointerEvents> pointerEvents_;  // presses on colliders, after the steps
     World* previous_ = nullptr;
 };
 

@@ -14,6 +14,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics3D.h"
+#include "engine/physics/PointerEvents.h"
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
 #include "engine/time/FrameHooks.h"
@@ -54,7 +56,9 @@ void World::frame(Backend& backend) {
     while (frame_.takeFixedStep()) {
         runPass(ObjectTable::Pass::FixedUpdate, "FixedUpdate", [](Component& c) { c.fixedUpdate(); });
         physics2D_->step(frame_.clock.fixedDeltaTime);
+        physics3D_->step(frame_.clock.fixedDeltaTime);
     }
+    pointerEvents_->dispatch();
     // 3, 4
     runStarts();
     runPass(ObjectTable::Pass::Update, "Update", [](Component& c) { c.update(); });

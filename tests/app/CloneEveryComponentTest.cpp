@@ -55,6 +55,10 @@ protected:
         std::string error;
         ASSERT_TRUE(app.start(o, &error)) << error;
         backend.run(app.world(), 10);
+        // The showcase as well: it is the only scene that places the toolbox's behaviours.
+        app.world().loadSceneAsync("EscenaShowcase");
+        backend.run(app.world(), 5);
+        ASSERT_TRUE(app.world().isSceneLoaded("EscenaShowcase"));
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -1,6 +1,7 @@
 // The showcase scene: it loads headless, runs without an error line, and its grid keeps every
 // cell inside the view, apart from the others, at any screen shape.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>

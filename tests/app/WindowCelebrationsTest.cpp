@@ -2,6 +2,7 @@
 // the window's drawer paints the game-over frame of a new best with its burst of particles, and
 // a "Chain x2" message rising over a game in progress. The pictures are kept for a person to look at.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // script is recorded and kept, then played back headless; a headless recording is played back
 // in the window. Both give the same log lines, in order, and the same scores.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>

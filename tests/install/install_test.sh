@@ -52,6 +52,7 @@ deb=$(ls "$work"/pkg/runestack_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-dejavu-core' || fail "the package does not depend on the font"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'libbox2d' || fail "the package does not depend on Box2D: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'libbullet' || fail "the package does not depend on Bullet: $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
 for f in usr/games/runestack usr/share/applications/$app.desktop usr/share/doc/runestack/copyright; do
     grep -q " ./$f$" <<<"$contents" || fail "the package has no /$f"

@@ -94,6 +94,31 @@ TEST(DrawListBuilder, CamerasDrawByDepthWithTheirClearsAndMasks) {
     EXPECT_EQ(colours[2], (Rgba8{0, 255, 0, 255})) << "the depth-only camera adds the layer-3 sprite on top";
 }
 
+TEST(DrawListBuilder, SpritesOfOneTextureDrawInTheirSortingOrder) {
+    Scene s;
+    s.camera(0, CameraClearFlags::SolidColor, Color::black());
+    // One texture for all three, made in an order that is not their sorting order.
+    SpriteRenderer* top = s.sprite(0, {1, 0, 0, 1});
+    SpriteRenderer* bottom = s.sprite(0, {0, 1, 0, 1});
+    SpriteRenderer* middle = s.sprite(0, {0, 0, 1, 1});
+    bottom->sprite = middle->sprite = top->sprite;
+    top->sortingOrder = 40;
+    bottom->sortingOrder = -100;
+    middle->sortingOrder = 5;
+    DrawList l;
+    buildDrawList(s.w, 100, 100, l);
+    // The vertices in the order the triangles use them: each sprite's colour in turn.
+    std::vector<Rgba8> drawn;
+    for (const DrawCommand& c : l.commands()) {
+        if (c.kind != DrawCommand::Kind::Triangles) continue;
+        for (std::uint32_t i = c.first; i < c.first + c.count; ++i) {
+            const Rgba8 k = l.vertices()[l.indices()[i]].colour;
+            if (drawn.empty() || !(drawn.back() == k)) drawn.push_back(k);
+        }
+    }
+    EXPECT_EQ(drawn, (std::vector<Rgba8>{{0, 255, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}}));
+}
+
 TEST(DrawListBuilder, AViewportCameraIsClippedToItsRectangle) {
     Scene s;
     Camera* c = s.camera(0, CameraClearFlags::SolidColor, {1, 1, 1, 1});
