@@ -45,7 +45,9 @@ void DrawList::triangles(const std::shared_ptr<const Image>& texture, BlendMode 
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const auto added = static_cast<std::uint32_t>(indices_.size()) - firstIndex;
     if (added == 0) return;
-    if (!commands_.empty()) {
+    const bool joinable = !batchBroken_;
+    batchBroken_ = false;
+    if (joinable && !commands_.empty()) {
         DrawCommand& last = commands_.back();
         if (last.kind == DrawCommand::Kind::Triangles && last.texture == texture && last.blend == blend &&
             last.clipped == (clip != nullptr) && (!clip || last.clip == *clip) &&
@@ -121,6 +123,7 @@ void DrawList::reset() {
     vertices_.clear();
     indices_.clear();
     texts_.clear();
+    batchBroken_ = false;
 }
 
 bool DrawList::operator==(const DrawList& o) const {

@@ -84,6 +84,9 @@ public:
     void quad(const std::shared_ptr<const Image>& texture, BlendMode blend, const ClipRect* clip,
               const DrawVertex (&corners)[4]);
     void text(TextRun run, Rgba8 tint, const ClipRect* clip);
+    // The next triangles start a command of their own, even where they could join the last one:
+    // a list cut into items that are sorted afterwards keeps every item's triangles in it.
+    void breakBatch() { batchBroken_ = true; }
 
     // Appends commands [from, to) of `other`, with their vertices and text.
     void append(const DrawList& other, std::size_t from, std::size_t to);
@@ -104,6 +107,7 @@ private:
     std::vector<DrawVertex> vertices_;
     std::vector<int> indices_;
     std::vector<TextRun> texts_;
+    bool batchBroken_ = false;
 };
 
 // An upright rectangle with an upright texture mapping and one colour: its edges in picture
