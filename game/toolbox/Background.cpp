@@ -26,7 +26,7 @@ void Background::update() {
     const engine::MeshRenderer* r = renderer_.get();
     if (!r || !r->sharedMaterial()) return;
     // The shared material itself, not a copy of this renderer's own: all its users scroll.
-    r->sharedMaterial()->mainTextureOffset = {offsetAt(engine::Time::time(), speed), 0};
+    r->sharedMaterial()->mainTextureOffset = {offsetAt(engine::Time::clock().time, speed), 0};
 }
 
 }  // namespace game
