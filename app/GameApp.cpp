@@ -20,6 +20,7 @@
 #include "app/showcase/ShowcaseDemos.h"
 #include "app/showcase/ShowcaseGrid.h"
 #include "app/showcase/ShowcaseHelpers.h"
+#include "app/showcase/ToolboxDemos.h"
 #include "app/showcase/WidgetDemos.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -113,6 +114,7 @@ bool GameApp::start(const Options& options, std::string* error) {
     registerShowcaseHelpers();
     registerGameAssets(world_.assets());
     registerWidgetDemos(world_.assets());
+    registerToolboxDemos(world_.assets());
 
     const std::vector<const char*> scenes = options.showcase ? std::vector<const char*>{kShowcaseScene}
                                                              : std::vector<const char*>{"EscenaBase", "EscenaGame"};

@@ -35,12 +35,15 @@
 #include "game/services/RedesSociales.h"
 #include "game/services/TableroIconosJuegos.h"
 #include "game/toolbox/AutoRotate.h"
+#include "game/toolbox/Background.h"
 #include "game/toolbox/CameraDrag.h"
 #include "game/toolbox/CameraFollow.h"
 #include "game/toolbox/Carrusel.h"
+#include "game/toolbox/ColectableMoveOne_2D.h"
 #include "game/toolbox/ColectableMoveOne_3D.h"
 #include "game/toolbox/ColumnSpawnScript.h"
 #include "game/toolbox/DragDropScript.h"
+#include "game/toolbox/EmisorNivel.h"
 #include "game/toolbox/FrustumViewer_V1.h"
 #include "game/toolbox/FrustumViewer_V2.h"
 #include "game/toolbox/FrustumViewer_V3.h"
@@ -51,6 +54,7 @@
 #include "game/toolbox/MoveTranslate.h"
 #include "game/toolbox/PSBoundariesPerspective.h"
 #include "game/toolbox/Widgets.h"
+#include "game/toolbox/checkColision.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
 #include "game/ui/ContadorGuardado.h"
@@ -118,6 +122,12 @@ void registerGameComponents() {
     // The how-to-play carousel
     ComponentRegistry::add<Carrusel>();
     ComponentRegistry::add<ManagerIntro>();
+    // Toolbox on 2D physics and materials: a collectable, a trigger watch, a scrolling
+    // background, and the level emitter
+    ComponentRegistry::add<ColectableMoveOne_2D>();
+    ComponentRegistry::add<checkColision>();
+    ComponentRegistry::add<Background>();
+    ComponentRegistry::add<EmisorNivel>();
     // Toolbox: camera utilities, motion behaviours, spawners and level cycling
     ComponentRegistry::add<FrustumViewer_V1>();
     ComponentRegistry::add<HorizontalFOVLock>();

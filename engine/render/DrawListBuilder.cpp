@@ -246,7 +246,109 @@ void addSceneTexts(World& w, SceneItems& s) {
     }
 }
 
+// A mesh corner before projection: its world position, its tint, and its texture coordinates
+// with the material's scale and offset applied (the texture spans 0..1 and repeats beyond).
+struct MeshCorner {
+    Vec3 world;
+    Color colour;
+    Vec2 uv;
+};
+
+MeshCorner between(const MeshCorner& a, const MeshCorner& b, float f) {
+    return {Vec3::lerp(a.world, b.world, f),
+            Color::lerp(a.colour, b.colour, f),
+            {lerpf(a.uv.x, b.uv.x, f), lerpf(a.uv.y, b.uv.y, f)}};
+}
+
+float uvAxis(const MeshCorner& c, int axis) {
+    return axis == 0 ? c.uv.x : c.uv.y;
+}
+
+// Cuts the convex polygon `poly` down to the side of the line uv[axis] = edge where the sign
+// `keep` (+1: above, -1: below) holds.
+void clipSide(std::vector<MeshCorner>& poly, int axis, float edge, float keep, std::vector<MeshCorner>& scratch) {
+    scratch.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const MeshCorner& a = poly[i];
+        const MeshCorner& b = poly[(i + 1) % poly.size()];
+        const float da = (uvAxis(a, axis) - edge) * keep, db = (uvAxis(b, axis) - edge) * keep;
+        if (da >= 0) scratch.push_back(a);
+        if ((da >= 0) != (db >= 0)) scratch.push_back(between(a, b, da / (da - db)));
+    }
+    poly.swap(scratch);
+}
+
+// Whole texture repeats a triangle's coordinates span, per axis: the tiles it must be cut into.
+struct TileRange {
+    float first;
+    int count;
+};
+TileRange tiles(float lo, float hi) {
+    const float first = std::floor(lo);
+    return {first, std::max(1, static_cast<int>(std::ceil(hi) - first))};
+}
+
+// A repeating texture: triangles whose coordinates leave 0..1 are cut along the whole-number
+// lines into pieces that each lie in one repeat, and each piece is shifted back into 0..1. A
+// triangle spread over more repeats than is worth cutting keeps its coordinates (clamped).
+void repeatTexture(std::vector<MeshCorner>& corners, std::vector<int>& triangles) {
+    constexpr int kMostPieces = 256;
+    const auto inside = [](const MeshCorner& c) { return c.uv.x >= 0 && c.uv.x <= 1 && c.uv.y >= 0 && c.uv.y <= 1; };
+    if (std::all_of(corners.begin(), corners.end(), inside)) return;
+    std::vector<MeshCorner> outCorners;
+    std::vector<int> outTriangles;
+    std::vector<MeshCorner> strip, piece, scratch;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const MeshCorner tri[3] = {corners[triangles[i]], corners[triangles[i + 1]], corners[triangles[i + 2]]};
+        auto keepWhole = [&] {
+            const int base = static_cast<int>(outCorners.size());
+            outCorners.insert(outCorners.end(), std::begin(tri), std::end(tri));
+            outTriangles.insert(outTriangles.end(), {base, base + 1, base + 2});
+        };
+        float lo[2], hi[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            lo[axis] = std::min({uvAxis(tri[0], axis), uvAxis(tri[1], axis), uvAxis(tri[2], axis)});
+            hi[axis] = std::max({uvAxis(tri[0], axis), uvAxis(tri[1], axis), uvAxis(tri[2], axis)});
+        }
+        if (!std::isfinite(lo[0]) || !std::isfinite(hi[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[1]) ||
+            hi[0] - lo[0] > kMostPieces || hi[1] - lo[1] > kMostPieces) {
+            keepWhole();
+            continue;
+        }
+        const TileRange tu = tiles(lo[0], hi[0]), tv = tiles(lo[1], hi[1]);
+        if (tu.count * tv.count > kMostPieces) {
+            keepWhole();
+            continue;
+        }
+        for (int a = 0; a < tu.count; ++a) {
+            const float u0 = tu.first + static_cast<float>(a);
+            strip.assign(std::begin(tri), std::end(tri));
+            clipSide(strip, 0, u0, 1, scratch);
+            clipSide(strip, 0, u0 + 1, -1, scratch);
+            if (strip.size() < 3) continue;
+            for (int b = 0; b < tv.count; ++b) {
+                const float v0 = tv.first + static_cast<float>(b);
+                piece = strip;
+                clipSide(piece, 1, v0, 1, scratch);
+                clipSide(piece, 1, v0 + 1, -1, scratch);
+                if (piece.size() < 3) continue;
+                const int base = static_cast<int>(outCorners.size());
+                for (MeshCorner c : piece) {
+                    c.uv = {c.uv.x - u0, c.uv.y - v0};
+                    outCorners.push_back(c);
+                }
+                for (int k = 1; k + 1 < static_cast<int>(piece.size()); ++k)
+                    outTriangles.insert(outTriangles.end(), {base, base + k, base + k + 1});
+            }
+        }
+    }
+    corners.swap(outCorners);
+    triangles.swap(outTriangles);
+}
+
 void addMeshes(World& w, SceneItems& s) {
+    std::vector<MeshCorner> corners;
+    std::vector<int> triangles;
     for (const MeshRenderer* r : w.findObjectsOfType<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
         const auto* filter = r->gameObject().getComponent<MeshFilter>();
@@ -260,29 +362,41 @@ void addMeshes(World& w, SceneItems& s) {
         if (textured) region = sourceRect(*mat->mainTexture);
         const Image* img = textured ? mat->mainTexture->image.get() : nullptr;
         if (!s.sees(r->gameObject().layer)) continue;
-        std::vector<DrawVertex> v(m.vertices.size());
+        corners.resize(m.vertices.size());
+        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+            const Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+            const Vec2 uv = i < m.uv.size() ? m.uv[i] : Vec2{};
+            corners[i] = {r->transform().transformPoint(m.vertices[i]),
+                          {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a},
+                          {uv.x * mat->mainTextureScale.x + mat->mainTextureOffset.x,
+                           uv.y * mat->mainTextureScale.y + mat->mainTextureOffset.y}};
+        }
+        triangles.assign(m.triangles.begin(),
+                         m.triangles.begin() + static_cast<std::ptrdiff_t>(m.triangles.size() / 3 * 3));
+        if (std::any_of(triangles.begin(), triangles.end(),
+                        [&](int k) { return k < 0 || k >= static_cast<int>(corners.size()); }))
+            continue;
+        if (img) repeatTexture(corners, triangles);
+        std::vector<DrawVertex> v(corners.size());
         bool visible = true, inRange = false;
         float depthSum = 0;
-        for (std::size_t i = 0; i < m.vertices.size() && visible; ++i) {
+        for (std::size_t i = 0; i < corners.size() && visible; ++i) {
             float d;
-            visible = s.project(r->transform().transformPoint(m.vertices[i]), v[i].position, d);
+            visible = s.project(corners[i].world, v[i].position, d);
             // A mesh stands where its vertices are, wherever its object's origin is.
             depthSum += d;
             inRange = inRange || s.inDepthRange(d);
-            const Color c = i < m.colors.size() ? m.colors[i] : Color::white();
-            v[i].colour = toRgba8({c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a});
+            v[i].colour = toRgba8(corners[i].colour);
             if (img) {
-                const Vec2 uv = i < m.uv.size() ? m.uv[i] : Vec2{};
-                const float u = uv.x * mat->mainTextureScale.x + mat->mainTextureOffset.x;
-                const float t = uv.y * mat->mainTextureScale.y + mat->mainTextureOffset.y;
-                v[i].uv = {(region.x + std::clamp(u, 0.0f, 1.0f) * region.width) / img->width,
-                           (region.yMax() - std::clamp(t, 0.0f, 1.0f) * region.height) / img->height};
+                const Vec2 uv = corners[i].uv;
+                v[i].uv = {(region.x + std::clamp(uv.x, 0.0f, 1.0f) * region.width) / img->width,
+                           (region.yMax() - std::clamp(uv.y, 0.0f, 1.0f) * region.height) / img->height};
             }
         }
-        if (!visible || !inRange) continue;
-        s.begin(r->sortingOrder, depthSum / static_cast<float>(m.vertices.size()));
+        if (!visible || !inRange || triangles.empty()) continue;
+        s.begin(r->sortingOrder, depthSum / static_cast<float>(corners.size()));
         s.list().triangles(textured ? mat->mainTexture->image : nullptr, BlendMode::Alpha, s.clip, v.data(), v.size(),
-                           m.triangles.data(), m.triangles.size() / 3 * 3);
+                           triangles.data(), triangles.size());
     }
 }
 

@@ -15,7 +15,9 @@ struct Material {
     std::string name;
     std::string shader = "Sprites/Default";  // the painters draw textured, vertex-coloured triangles
     Asset<Sprite> mainTexture;               // none: the vertex colours alone
-    Vec2 mainTextureOffset;
+    // Changeable on the shared material itself (a scrolling texture): every renderer that draws
+    // with this material shows the new offset. The rest of a shared material stays as loaded.
+    mutable Vec2 mainTextureOffset;
     Vec2 mainTextureScale{1, 1};
     Color color = Color::white();
 
