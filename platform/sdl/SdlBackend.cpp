@@ -468,8 +468,9 @@ void SdlBackend::draw(engine::World& w) {
     int tw = width, th = height;
     if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
     engine::buildDrawList(w, tw, th, m.sceneList);
-    // Textures kept at their drawn size: about one and a half pictures' worth.
-    m.drawer->setKeptBytesLimit(std::max<std::size_t>(4u << 20, static_cast<std::size_t>(tw) * th * 6));
+    // Textures kept at their drawn size: three pictures' worth (with half that the board's large
+    // panels fall back to being stretched each frame, which changes the picture).
+    m.drawer->setKeptBytesLimit(std::max<std::size_t>(4u << 20, static_cast<std::size_t>(tw) * th * 12));
     m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
     // and a capture reads the same picture a drawing would make; where only some calls changed
