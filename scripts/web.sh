@@ -45,8 +45,8 @@ deps=(
     "SDL2_ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
 )
 # Debian packages the web build needs on the machine: the toolchain, dpkg-source to unpack
-# the sources, the font the page packs, and the browser of the web test.
-web_packages=(emscripten dpkg-dev cmake pkg-config fonts-dejavu-core chromium)
+# the sources, and the font the page packs.
+web_packages=(emscripten dpkg-dev cmake fonts-dejavu-core)
 
 cache=$root/build-web-deps
 prefix=$cache/prefix
@@ -136,6 +136,7 @@ build_dep() {
         return
     fi
     echo "web: building $name from Debian's $source $version"
+    local began=$SECONDS
     local src=$cache/src/$source-${version#*:}
     if [ ! -d "$src" ]; then
         local tmp=$cache/src/.unpack-$source
@@ -153,11 +154,21 @@ build_dep() {
     quietly emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         "${options[@]}"
-    quietly cmake --build "$build" -j"$jobs"
-    quietly cmake --install "$build"
+    if [ "$name" = zlib ]; then
+        # Only the static library: zlib's shared and static targets write the same libz.a, which
+        # a parallel build of both races on, and its examples are of no use here.
+        quietly cmake --build "$build" -j"$jobs" --target zlibstatic
+        mkdir -p "$prefix/lib" "$prefix/include"
+        cp "$build/libz.a" "$prefix/lib/"
+        cp "$src/zlib.h" "$build/zconf.h" "$prefix/include/"
+    else
+        quietly cmake --build "$build" -j"$jobs"
+        quietly cmake --install "$build"
+    fi
     rm -rf "$build"
     mkdir -p "$(dirname "$stamp")"
     echo "$want" >"$stamp"
+    echo "web: built $name in $((SECONDS - began)) s"
 }
 
 install_missing "${web_packages[@]}"

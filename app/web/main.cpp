@@ -33,7 +33,11 @@ Page* page = nullptr;
 // Says on the page why the game is not running (and on the console).
 void stopWith(const std::string& text) {
     std::fprintf(stderr, "runestack: %s\n", text.c_str());
-    EM_ASM({ if (Module.rsStopped) Module.rsStopped(UTF8ToString($0)); }, text.c_str());
+    EM_ASM(
+        {
+            if (Module.rsStopped) Module.rsStopped(UTF8ToString($0));
+        },
+        text.c_str());
 }
 
 void frame() {
@@ -45,7 +49,7 @@ void frame() {
     EM_ASM(
         {
             Module.rsFrames = $0;
-            if ($0 === 1) Module.rsFirstFrame = performance.now();
+            if ($0 == = 1) Module.rsFirstFrame = performance.now();
             var t = Module.rsFrameMs || (Module.rsFrameMs = []);
             t.push($1);
             if (t.length > 2000) t.shift();

@@ -93,14 +93,15 @@ bool StoredFiles::flushIfChanged() {
         var s = Module.rsStore || (Module.rsStore = {busy : false, again : false});
         function run() {
             s.busy = true;
-            FS.syncfs(false, function(err) {
-                if (err) console.warn("runestack: the stored settings could not be written to IndexedDB: " + err);
-                s.busy = false;
-                if (s.again) {
-                    s.again = false;
-                    run();
-                }
-            });
+            FS.syncfs(
+                false, function(err) {
+                    if (err) console.warn("runestack: the stored settings could not be written to IndexedDB: " + err);
+                    s.busy = false;
+                    if (s.again) {
+                        s.again = false;
+                        run();
+                    }
+                });
         }
         if (s.busy)
             s.again = true;

@@ -222,6 +222,21 @@ def run(b, url, out, sizes):
     foreign = [n for n in names if not (n.startswith(origin + "/") or n.startswith("data:") or n.startswith("blob:"))]
     check(not foreign, f"every file the page fetched came from its own server ({foreign[:3]})")
 
+    # Keys and the mouse as on the desktop: Escape on the pause page resumes, a click on the
+    # pause button pauses again.
+    b.console.clear()
+    for kind in ("rawKeyDown", "keyUp"):
+        b.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape", windowsVirtualKeyCode=27,
+               nativeVirtualKeyCode=27)
+        after_frames(b, 3)
+    check(wait_for_log(b, "PLAYING", 30), "Escape on the pause page resumes the game")
+    after_frames(b, 30)
+    for kind in ("mousePressed", "mouseReleased"):
+        b.call("Input.dispatchMouseEvent", type=kind, x=centre(pause)[0], y=centre(pause)[1], button="left",
+               clickCount=1)
+        after_frames(b, 3)
+    check(wait_for_log(b, "PAUSED", 30), "a mouse click on the pause button pauses")
+
     errors = [line for line in b.console if line.startswith("exception:") or "Aborted" in line]
     check(not errors, f"no script errors ({errors[:3]})")
 

@@ -21,8 +21,8 @@ namespace std {
 
 #ifndef __cpp_lib_bit_cast
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>) constexpr To
+    bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
 #endif
@@ -37,7 +37,8 @@ void shortestDigits(T v, std::string& digits, int& exponent) {
     char buf[64];
     for (int p = 1; p <= kMax; ++p) {
         std::snprintf(buf, sizeof buf, "%.*e", p - 1, static_cast<double>(v));
-        const T back = is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr)) : static_cast<T>(std::strtod(buf, nullptr));
+        const T back =
+            is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr)) : static_cast<T>(std::strtod(buf, nullptr));
         if (back == v || p == kMax) break;
     }
     const char* e = std::strchr(buf, 'e');
