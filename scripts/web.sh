@@ -34,15 +34,18 @@ while (($#)); do
 done
 
 # The libraries, in build order: name, Debian source package, CMake options. Each is built
-# with CMake into the shared prefix; one more library is one more line.
+# with CMake into the shared prefix; one more library is one more line. "direct" instead of
+# options compiles the sources named in compile_direct below without CMake: SDL's own CMake
+# script spends minutes probing the toolchain for what its emscripten configuration header
+# already says.
 deps=(
     "zlib zlib -DZLIB_BUILD_EXAMPLES=OFF"
     "libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF"
     "freetype freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
     "nlohmann_json nlohmann-json3 -DJSON_BuildTests=OFF"
     "box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF"
-    "SDL2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF"
-    "SDL2_ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
+    "SDL2 libsdl2 direct"
+    "SDL2_ttf libsdl2-ttf direct"
 )
 # Debian packages the web build needs on the machine: the toolchain, dpkg-source to unpack
 # the sources, and the font the page packs.
@@ -118,6 +121,42 @@ prepare_source() {
     esac
 }
 
+# SDL2 (its emscripten configuration header, the backends a page uses, no threads) and SDL_ttf
+# (one file on FreeType), compiled side by side into static libraries with their headers.
+compile_direct() {
+    local name=$1 src=$2 build=$3 sources=() flags=()
+    mkdir -p "$build" "$prefix/lib" "$prefix/include/SDL2"
+    case $name in
+        SDL2)
+            local d
+            for d in . atomic audio audio/emscripten audio/disk audio/dummy cpuinfo dynapi events file \
+                filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten joystick/virtual \
+                loadso/dlopen locale locale/emscripten misc misc/emscripten power power/emscripten render \
+                render/opengles2 render/software sensor sensor/dummy stdlib thread thread/generic timer \
+                timer/unix video video/emscripten video/dummy video/yuv2rgb main/dummy; do
+                [ -d "$src/src/$d" ] && sources+=("$src/src/$d"/*.c)
+            done
+            flags=(-I"$src/include")
+            cp "$src"/include/*.h "$prefix/include/SDL2/"
+            ;;
+        SDL2_ttf)
+            sources=("$src/SDL_ttf.c")
+            flags=(-I"$prefix/include/SDL2" -I"$prefix/include/freetype2")
+            cp "$src/SDL_ttf.h" "$prefix/include/SDL2/"
+            ;;
+    esac
+    local i=0 list=$build/sources
+    : >"$list"
+    for f in "${sources[@]}"; do
+        printf '%s\t%s\n' "$f" "$build/$((i++)).o" >>"$list"
+    done
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    RS_FLAGS="${flags[*]}" quietly xargs -a "$list" -P "$jobs" -L 1 \
+        sh -c 'emcc -O2 -DNDEBUG -w $RS_FLAGS -c "$1" -o "$2"' sh
+    rm -f "$prefix/lib/lib$name.a"
+    quietly emar rcs "$prefix/lib/lib$name.a" "$build"/*.o
+}
+
 # Builds one library unless the cache has it built from the same source and options.
 build_dep() {
     local name=$1 source=$2
@@ -151,6 +190,14 @@ build_dep() {
     fi
     local build=$cache/build/$name
     rm -rf "$build"
+    if [ "${options[0]:-}" = direct ]; then
+        compile_direct "$name" "$src" "$build"
+        rm -rf "$build"
+        mkdir -p "$(dirname "$stamp")"
+        echo "$want" >"$stamp"
+        echo "web: built $name in $((SECONDS - began)) s"
+        return
+    fi
     quietly emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         "${options[@]}"

@@ -49,7 +49,7 @@ void frame() {
     EM_ASM(
         {
             Module.rsFrames = $0;
-            if ($0 == = 1) Module.rsFirstFrame = performance.now();
+            if ($0 == 1) Module.rsFirstFrame = performance.now();
             var t = Module.rsFrameMs || (Module.rsFrameMs = []);
             t.push($1);
             if (t.length > 2000) t.shift();

@@ -119,14 +119,18 @@ def run(b, url, out, sizes):
     b.tap(*centre(skip))
 
     # The menu: the green PLAY button where the game says it is, BEST 0.
-    play = rect(b, "Canvas/SafeArea/MenuPanel/PlayButton")
-    menu = None
+    play = menu = None
     deadline = time.time() + 60
     while time.time() < deadline:
         after_frames(b, 10)
+        play = rect(b, "Canvas/SafeArea/MenuPanel/PlayButton")  # once the menu is up
+        if not play:
+            continue
         menu = b.screenshot(os.path.join(out, "menu.png"))
         if menu.share(play[0], play[1], play[0] + play[2], play[1] + play[3], green) > 0.5:
             break
+    if not check(play is not None, "the menu comes after SKIP"):
+        return 1
     check(menu.share(play[0], play[1], play[0] + play[2], play[1] + play[3], green) > 0.5,
           "the menu shows the green PLAY button")
     best_rect = rect(b, "Canvas/SafeArea/HUD/BestScore")
@@ -187,13 +191,18 @@ def run(b, url, out, sizes):
     b.reload()
     b.wait_for(f"performance.timeOrigin !== {origin} && window.Module !== undefined && (Module.rsFrames || 0) > 60",
                180)
-    play = rect(b, "Canvas/SafeArea/MenuPanel/PlayButton")
+    play = again_menu = None
     deadline = time.time() + 60
     while time.time() < deadline:
         after_frames(b, 10)
+        play = rect(b, "Canvas/SafeArea/MenuPanel/PlayButton")
+        if not play:
+            continue
         again_menu = b.screenshot(os.path.join(out, "reloaded.png"))
         if again_menu.share(play[0], play[1], play[0] + play[2], play[1] + play[3], green) > 0.5:
             break
+    if not check(play is not None, "the menu comes after a reload"):
+        return 1
     check(again_menu.share(play[0], play[1], play[0] + play[2], play[1] + play[3], green) > 0.5,
           "after a reload the menu comes first (the how-to-play was seen)")
     best_after = again_menu.share(best_rect[0], best_rect[1], best_rect[0] + best_rect[2],
