@@ -52,6 +52,34 @@ constexpr const char* kShowcaseScene = "EscenaShowcase";
 constexpr double kFixedStep = 1.0 / 60.0;  // --fixed-step: the headless clock's step
 }  // namespace
 
+#ifdef RS_WINDOW
+// A live window session: every one is recorded, so each finished game can be kept.
+struct GameApp::Session {
+    Session(const Options& o, sdl::SdlBackend& b, engine::replay::Writer w, const std::filesystem::path& dataDir)
+        : options(o),
+          backend(b),
+          recording(std::move(w)),
+          recorder(b, recording,
+                   [&b] {
+                       engine::replay::FrameEvents e;
+                       e.focusLost = b.takeFocusLost();
+                       return e;
+                   }),
+          kept(recording, dataDir) {}
+    Options options;
+    sdl::SdlBackend& backend;
+    std::optional<sdl::InputScriptPlayer> script;
+    engine::replay::Writer recording;
+    engine::replay::RecordingBackend recorder;
+    KeptGames kept;
+    long long frame = 0;
+};
+#else
+struct GameApp::Session {};
+#endif
+
+GameApp::GameApp() = default;
+
 GameApp::~GameApp() {
     if (replayDir_.empty()) return;
     settings_.reset();
@@ -371,67 +399,110 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 
 int GameApp::runWindow(const Options& options) {
 #ifdef RS_WINDOW
-    if (!replay_) installDesktopAds(options.testAds);  // a replay brings the ads its session had
-    std::optional<sdl::InputScriptPlayer> script;
-    if (options.inputScript) {
-        sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "runestack: %s\n", parsed.error.c_str());
-            return 2;
-        }
-        script.emplace(std::move(parsed.actions));
-    }
-    std::string why;
-    if (!window_ && !openWindow(options, &why)) {
-        std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
-        return 1;
-    }
-    auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
-    backend->attachAudio(world_.audio());
-    auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
     if (replay_) {
+        std::optional<sdl::InputScriptPlayer> script;
+        if (options.inputScript) {
+            sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
+            if (!parsed.error.empty()) {
+                std::fprintf(stderr, "runestack: %s\n", parsed.error.c_str());
+                return 2;
+            }
+            script.emplace(std::move(parsed.actions));
+        }
+        std::string why;
+        if (!window_ && !openWindow(options, &why)) {
+            std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
+            return 1;
+        }
+        auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
+        backend->attachAudio(world_.audio());
+        auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
         quitRequested_ = [backend] { return backend->quitRequested(); };
         return runReplay(backend, options, [&](long long frame) {
             if (script) script->beginFrame(frame, *backend, report);
             return script && script->quitAfter(frame - 1);
         });
     }
-    sdl::installServices(world_);
-    // Every window session is recorded, so each finished game can be kept.
-    engine::replay::Writer recording = newRecording("window", options.fixedStep ? kFixedStep : 0, options.testAds);
-    engine::replay::RecordingBackend recorder(*backend, recording, [backend] {
-        engine::replay::FrameEvents e;
-        e.focusLost = backend->takeFocusLost();
-        return e;
-    });
-    KeptGames kept(recording, dirs_.data);
-    long long frame = 0;
-    while (!backend->quitRequested() && !world_.application().quitRequested) {
-        ++frame;
-        if (script) script->beginFrame(frame, *backend, report);
-        world_.frame(recorder);
-        if (!options.showcase) {
-            if (recorder.events().focusLost) onFocusLost();
-            kept.afterFrame(world_);
-            if (world_.application().watchRequested) {
-                world_.application().watchRequested = false;
-                kept.keepPending(world_);
-                const auto best = KeptGames::bestFile(dirs_.data);
-                if (std::filesystem::exists(best)) {
-                    watch_ = best;
-                    break;
-                }
-            }
-        }
-        if (script && script->quitAfter(frame)) break;
-        if (options.frames && frame >= *options.frames) break;
+    int rc = 0;
+    if (!beginWindow(options, &rc)) return rc;
+    while (windowFrame()) {
     }
-    settings_->save();
-    engine::Screenshot::waitForWrites();
-    return saveRecording(recording, options) ? 0 : 1;
+    return endWindow();
 #else
     (void)options;
     std::fprintf(stderr, "runestack: this build has no window support; run with --headless\n");
+    return 1;
+#endif
+}
+
+bool GameApp::beginWindow(const Options& options, int* rc) {
+#ifdef RS_WINDOW
+    installDesktopAds(options.testAds);
+    std::optional<sdl::InputScriptPlayer> script;
+    if (options.inputScript) {
+        sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "runestack: %s\n", parsed.error.c_str());
+            return *rc = 2, false;
+        }
+        script.emplace(std::move(parsed.actions));
+    }
+    std::string why;
+    if (!window_ && !openWindow(options, &why)) {
+        std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
+        return *rc = 1, false;
+    }
+    auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
+    backend->attachAudio(world_.audio());
+    sdl::installServices(world_);
+    session_ = std::make_unique<Session>(
+        options, *backend, newRecording("window", options.fixedStep ? kFixedStep : 0, options.testAds), dirs_.data);
+    session_->script = std::move(script);
+    return true;
+#else
+    (void)options;
+    std::fprintf(stderr, "runestack: this build has no window support; run with --headless\n");
+    return *rc = 1, false;
+#endif
+}
+
+bool GameApp::windowFrame() {
+#ifdef RS_WINDOW
+    Session& s = *session_;
+    if (s.backend.quitRequested() || world_.application().quitRequested) return false;
+    auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
+    ++s.frame;
+    if (s.script) s.script->beginFrame(s.frame, s.backend, report);
+    world_.frame(s.recorder);
+    if (!s.options.showcase) {
+        if (s.recorder.events().focusLost) onFocusLost();
+        s.kept.afterFrame(world_);
+        if (world_.application().watchRequested) {
+            world_.application().watchRequested = false;
+            s.kept.keepPending(world_);
+            const auto best = KeptGames::bestFile(dirs_.data);
+            if (std::filesystem::exists(best)) {
+                watch_ = best;
+                return false;
+            }
+        }
+    }
+    if (s.script && s.script->quitAfter(s.frame)) return false;
+    if (s.options.frames && s.frame >= *s.options.frames) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
+int GameApp::endWindow() {
+#ifdef RS_WINDOW
+    settings_->save();
+    engine::Screenshot::waitForWrites();
+    const bool saved = session_ && saveRecording(session_->recording, session_->options);
+    session_.reset();
+    return saved ? 0 : 1;
+#else
     return 1;
 #endif
 }

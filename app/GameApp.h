@@ -18,6 +18,7 @@ namespace app {
 
 class GameApp {
 public:
+    GameApp();
     ~GameApp();
     // With --replay: reads and checks the file before anything opens, so a refused file is
     // said in one line and nothing plays. False and that line otherwise.
@@ -30,6 +31,16 @@ public:
     // before the game has loaded; false and the reason when there is none.
     bool openWindow(const Options& options, std::string* why);
     int runWindow(const Options& options);
+    // runWindow one frame at a time, for a platform that calls the program once per frame (the
+    // browser): beginWindow prepares the session (false, and the exit code in *rc, when it
+    // cannot start), windowFrame runs one frame and says whether the session goes on, and
+    // endWindow saves what the session leaves and gives its exit code. A replay plays through
+    // runWindow only.
+    bool beginWindow(const Options& options, int* rc);
+    bool windowFrame();
+    int endWindow();
+    // Leaving the window mid-game is the phone's going to the background: the pause page.
+    void onFocusLost();
 
     // After runWindow: the player asked to watch this kept game (the session has ended).
     const std::optional<std::filesystem::path>& watchRequest() const { return watch_; }
@@ -50,8 +61,6 @@ private:
     // A new recording of this session, as it started.
     engine::replay::Writer newRecording(const std::string& backend, double step, bool testAds);
     bool saveRecording(const engine::replay::Writer& w, const Options& options);
-    // Leaving the window mid-game is the phone's going to the background: the pause page.
-    void onFocusLost();
     // The window's ads: none, or the labelled test network.
     void installDesktopAds(bool testAds);
     // The small "REPLAY" mark a replay in the window shows over the game.
@@ -67,6 +76,8 @@ private:
     std::string startSettings_;            // the stored settings file as the session found it
     std::function<bool()> quitRequested_;  // the window was closed during a replay
     std::optional<std::filesystem::path> watch_;
+    struct Session;  // the running window session (beginWindow to endWindow)
+    std::unique_ptr<Session> session_;
 };
 
 }  // namespace app

@@ -4,7 +4,8 @@
 #   scripts/setup.sh            what playing needs, and the game in build/
 #   scripts/setup.sh --tests    also the test and benchmark packages, the benchmarks in build/
 #                               and the test builds, warnings as errors: sanitizers (g++) in
-#                               build-asan/, and a plain clang build in build-clang/
+#                               build-asan/, and a plain clang build in build-clang/; and the
+#                               game as a web page in build-web/ (scripts/web.sh) for its test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,9 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libcl
                desktop-file-utils appstream lintian dpkg-dev file man-db
                # clang-tidy and the format check (clang above is also the second test compiler)
                clang-tidy clang-format)
+# The web page and its test: emscripten and the sources of the libraries it builds for it
+# (scripts/web.sh), headless Chromium and the Python client of its DevTools protocol.
+web_packages=(emscripten dpkg-dev chromium python3-websocket)
 
 install_missing() {
     local what=$1
@@ -58,6 +62,7 @@ quietly() {
 
 install_missing "packages to build and play" "${play_packages[@]}"
 ((tests)) && install_missing "packages to test and benchmark" "${test_packages[@]}"
+((tests)) && install_missing "packages for the web page and its test" "${web_packages[@]}"
 
 bench=OFF
 ((tests)) && bench=ON
@@ -75,5 +80,7 @@ if ((tests)); then
     echo "setup: building the tests with clang in build-clang/"
     quietly cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DRS_TESTS=ON -DRS_WERROR=ON
     quietly cmake --build build-clang -j"$jobs"
+    echo "setup: building the web page in build-web/"
+    JOBS=$jobs scripts/web.sh --build-only
 fi
 echo "setup: done"

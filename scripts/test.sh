@@ -2,7 +2,7 @@
 # Sets up, runs each fuzz target for 45 seconds (RS_FUZZ_SECONDS), checks the format
 # (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every test twice: in the
 # sanitizer build (g++) and in the clang build. Window tests run under a virtual X display
-# with the dummy sound driver. Arguments go to both ctest runs.
+# with the dummy sound driver. Arguments go to both ctest runs. Then the web page's test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -22,3 +22,12 @@ for build in build-asan build-clang; do
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
 done
+# The web page in headless Chromium (tests/web/web_test.py); the setup above builds it.
+if (($# > 0)); then
+    echo "test: web page: not run (only some tests were asked for)"
+elif [ -f build-web/web/index.html ] && command -v chromium >/dev/null && /usr/bin/python3 -c "import websocket" 2>/dev/null; then
+    echo "test: web page in headless Chromium"
+    /usr/bin/python3 tests/web/web_test.py build-web build-web/test
+else
+    echo "test: web page: skipped, the web toolchain is not installed (emscripten, chromium, python3-websocket; scripts/setup.sh --tests installs them)"
+fi

@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build-clang}
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json (configure that build first)" >&2; exit 1; }
 command -v clang-tidy >/dev/null || { echo "tidy: clang-tidy is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-mapfile -t files < <(git ls-files 'engine/*.cpp' 'game/*.cpp' 'app/*.cpp' 'platform/*.cpp')
+# The web page's own sources build only with emscripten (scripts/web.sh): the desktop's compile
+# commands do not cover them.
+mapfile -t files < <(git ls-files 'engine/*.cpp' 'game/*.cpp' 'app/*.cpp' 'platform/*.cpp' ':!app/web/*' ':!platform/web/*')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if printf '%s\n' "${files[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>&1; then

@@ -45,7 +45,13 @@ void registerGameAssets(engine::Assets& lib) {
     // their own would keep megabytes of freed scratch resident for the life of the process.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    auto later = [](auto f) { return std::async(std::launch::async, std::move(f)); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A web page without threads: each is made when it is asked for, on this thread.
+    constexpr auto kPolicy = std::launch::deferred;
+#else
+    constexpr auto kPolicy = std::launch::async;
+#endif
+    auto later = [](auto f) { return std::async(kPolicy, std::move(f)); };
     auto blocks = later([] { return art::blockPictures(128); });
     auto pictures = later([] {
         std::vector<engine::Image> out;

@@ -57,6 +57,13 @@ public:
 
     void write(Image image, std::filesystem::path path, std::string fileName) {
         std::unique_lock lock(mutex_);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // A web page without threads: the file is written here and now.
+        lock.unlock();
+        std::string error;
+        if (!writePng(image, path, &error)) Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
+        return;
+#endif
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         // A bound on the pictures held: a burst of requests waits rather than piling up.
         done_.wait(lock, [this] { return jobs_.size() < kMaxQueued; });
