@@ -282,9 +282,10 @@ TEST(ReplayFile, SavingNeverWritesThroughALinkAndAFailedSaveKeepsTheOldFile) {
     std::filesystem::create_directories(dir);
     const auto target = dir / "x.replay", victim = dir / "victim.txt";
     std::ofstream(victim) << "keep me";
-    // Links planted at the old fixed temporary name and at the first names of the unique form.
+    // Links planted at the old fixed temporary name and at the first names of the unique form
+    // (fewer than the names a save tries, so that it finds a free one).
     std::filesystem::create_symlink(victim, dir / "x.replay.tmp");
-    for (int n = 0; n < 8; ++n)
+    for (int n = 0; n < 4; ++n)
         std::filesystem::create_symlink(victim,
                                         dir / ("x.replay.tmp" + std::to_string(getpid()) + "-" + std::to_string(n)));
     Writer w(sampleHeader());
