@@ -1,7 +1,5 @@
 // A finished game is kept as a replay a moment after its game over, or at once when the
 // session ends before that moment.
-#include "app/KeptGames.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +7,11 @@
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
+#include "app/KeptGames.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/UI.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/ui/CPanel.h"
-#include "engine/render/UI.h"
 #include "tests/app/IntroSeen.h"
 
 namespace {

@@ -79,8 +79,8 @@ TEST(PageLayout, ButtonsAndTheNoticeStandApartOnTheMenuAndTheGameOverPageAtEvery
                 EXPECT_FALSE(overlap(a, notice)) << "the notice " << show(notice) << " covers " << an << " " << show(a);
                 for (std::size_t j = i + 1; j < buttons.size(); ++j) {
                     const engine::Rect b = buttons[j]->gameObject().getComponent<engine::RectTransform>()->screenRect();
-                    EXPECT_FALSE(overlap(a, b)) << an << " " << show(a) << " overlaps "
-                                                << buttons[j]->gameObject().path() << " " << show(b);
+                    EXPECT_FALSE(overlap(a, b))
+                        << an << " " << show(a) << " overlaps " << buttons[j]->gameObject().path() << " " << show(b);
                 }
             }
         }
