@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -109,14 +110,27 @@ bool GameApp::start(const Options& options, std::string* error) {
         // A replay starts from the stored settings the session found and keeps its own files
         // (settings, screenshots) apart, so watching a game changes nothing of the player's.
         static int count = 0;
-        replayDir_ = std::filesystem::temp_directory_path() /
-                     ("runestack-replay-" + std::to_string(getpid()) + "-" + std::to_string(++count));
         std::error_code ec;
+        std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            // TMPDIR names something that is not a directory: the system's own place still serves.
+            const char* named = std::getenv("TMPDIR");
+            engine::Log::warn("TMPDIR " + std::string(named ? named : "") + " is not a usable directory (" +
+                              ec.message() + "); using /tmp for the replay's files");
+            temp = "/tmp";
+        }
+        replayDir_ = temp / ("runestack-replay-" + std::to_string(getpid()) + "-" + std::to_string(++count));
         std::filesystem::remove_all(replayDir_, ec);
         std::filesystem::create_directories(replayDir_ / "cache", ec);
         if (ec) return *error = "no room for the replay's files in " + replayDir_.string() + ": " + ec.message(), false;
-        if (!replay_->header().settings.empty())
-            std::ofstream(replayDir_ / "settings.txt", std::ios::binary) << replay_->header().settings;
+        if (!replay_->header().settings.empty()) {
+            std::ofstream out(replayDir_ / "settings.txt", std::ios::binary);
+            out << replay_->header().settings;
+            // Without the recorded settings the game would not play as it was recorded.
+            if (!out.flush())
+                return *error = "cannot write the replay's settings to " + (replayDir_ / "settings.txt").string(),
+                       false;
+        }
         dirs_ = {replayDir_, replayDir_ / "cache"};
     } else {
         dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
@@ -481,7 +495,8 @@ bool GameApp::windowFrame() {
             world_.application().watchRequested = false;
             s.kept.keepPending(world_);
             const auto best = KeptGames::bestFile(dirs_.data);
-            if (std::filesystem::exists(best)) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(best, ec)) {
                 watch_ = best;
                 return false;
             }
@@ -497,6 +512,8 @@ bool GameApp::windowFrame() {
 
 int GameApp::endWindow() {
 #ifdef RS_WINDOW
+    // A game that ended just before the window closed is kept all the same.
+    if (session_ && !session_->options.showcase) session_->kept.keepPending(world_);
     settings_->save();
     engine::Screenshot::waitForWrites();
     const bool saved = session_ && saveRecording(session_->recording, session_->options);

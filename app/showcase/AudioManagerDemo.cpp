@@ -115,7 +115,7 @@ void AudioManagerDemo::start() {
     // The channels.
     const char* names[3] = {"Master", "Sfx", "Music"};
     for (int i = 0; i < 3; ++i) {
-        const float y = -1.0f - 1.15f * static_cast<float>(i);
+        const float y = -0.9f - 1.0f * static_cast<float>(i);
         const std::string n = names[i];
         text(n + " name", n, {-3.7f, y}, 0.36f, kLabel);
         auto change = [i](float d) {
@@ -128,7 +128,9 @@ void AudioManagerDemo::start() {
         channels_[i] = bar(n, {0.6f, y}, 4.4f, 0.55f, teal);
         button(n + "+", "+", {3.4f, y}, {0.9f, 0.9f}, [this, change] { change(step); });
     }
-    text("Status", "", {0, -4.35f}, 0.26f, engine::Color::rgb8(150, 160, 200));
+    // The volumes in numbers, and what a change does, on two lines inside the cell's frame.
+    text("Status", "", {0, -3.65f}, 0.3f, engine::Color::rgb8(150, 160, 200));
+    text("Status note", "a change sets master to 1", {0, -4.0f}, 0.26f, engine::Color::rgb8(150, 160, 200));
 }
 
 bool AudioManagerDemo::press(const std::string& name) {
@@ -175,8 +177,7 @@ void AudioManagerDemo::lateUpdate() {
     for (int i = 0; i < 3; ++i) show(channels_[i], ch[i]);
     if (auto* s = status_.get()) {
         char line[96];
-        std::snprintf(line, sizeof line, "master %.1f  sfx %.1f  music %.1f  (a change sets master to 1)", ch[0], ch[1],
-                      ch[2]);
+        std::snprintf(line, sizeof line, "master %.1f   sfx %.1f   music %.1f", ch[0], ch[1], ch[2]);
         s->text = line;
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/replay/ReplayFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -7,8 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "engine/store/TempFiles.h"
 
 namespace engine::replay {
 
@@ -374,40 +377,42 @@ std::vector<std::uint8_t> Writer::bytes() const {
 
 bool Writer::save(const std::filesystem::path& path, std::string* error) const {
     const auto data = bytes();
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return *error = "cannot write " + tmp.string() + ": " + std::strerror(errno), false;
-    const bool written =
-        std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    const int saved = errno;
-    std::fclose(f);
-    std::error_code ec;
-    if (!written) {
-        std::filesystem::remove(tmp, ec);
-        return *error = "cannot write " + tmp.string() + ": " + std::strerror(saved), false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return *error = "cannot replace " + path.string() + ": " + ec.message(), false;
-    }
-    return true;
+    std::string why;
+    if (replaceFile(path, data, why)) return true;
+    *error = why;
+    return false;
 }
 
 // ---- Reader --------------------------------------------------------------------------------
 
 std::optional<Reader> Reader::open(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return *error = path.string() + ": cannot be opened (" + std::strerror(errno) + ")", std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return *error = path.string() + ": not a replay file (not a regular file)", std::nullopt;
+    // Non-blocking, so that a pipe or a device is refused here instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return *error = path.string() + ": cannot be opened (" + std::strerror(errno) + ")", std::nullopt;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return *error = path.string() + ": cannot be read (" + std::strerror(errno) + ")", std::nullopt;
+    if (!S_ISREG(st.st_mode)) return *error = path.string() + ": not a replay file (not a regular file)", std::nullopt;
     // The file's length is a 32-bit field: anything longer is not a replay (and is not read).
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > 0xFFFFFFFFull)
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > 0xFFFFFFFFull)
         return *error = path.string() + ": not a replay file (" + std::to_string(size) + " bytes)", std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return *error = path.string() + ": cannot be read", std::nullopt;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == data.size()) data.resize(data.size() + 4096);  // the file may have grown
+        const auto n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return *error = path.string() + ": cannot be read (" + std::strerror(errno) + ")", std::nullopt;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+        if (done > 0xFFFFFFFFull) return *error = path.string() + ": not a replay file (too long)", std::nullopt;
+    }
+    data.resize(done);
     return parse(data, path.string(), error);
 }
 

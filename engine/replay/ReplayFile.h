@@ -90,7 +90,8 @@ public:
     Header& header() { return header_; }
     // The whole file for the frames so far.
     std::vector<std::uint8_t> bytes() const;
-    // Writes it atomically (temp file, flush, rename). False and a reason on failure.
+    // Writes it atomically (an exclusive temporary file beside it, synced, renamed over it); the
+    // old file stays as it was on failure. False and a one-line reason on failure.
     bool save(const std::filesystem::path& path, std::string* error) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -47,6 +48,42 @@ int createTempBeside(const std::filesystem::path& target, std::filesystem::path&
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+bool replaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> data, std::string& error) {
+    auto fail = [&](const std::string& what, int err) {
+        error = "cannot save " + target.string() + ": " + what + " (" + std::strerror(err) + ")";
+        return false;
+    };
+    std::filesystem::path tmp;
+    const int fd = createTempBeside(target, tmp);
+    if (fd < 0) return fail("cannot create a temporary file beside it", errno);
+    int err = 0;
+    std::string what;
+    for (std::size_t done = 0; done < data.size() && !err;) {
+        const auto n = ::write(fd, data.data() + done, data.size() - done);
+        if (n >= 0)
+            done += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            err = errno, what = "cannot write the temporary file";
+    }
+    if (!err && ::fsync(fd) != 0) err = errno, what = "cannot sync the temporary file";
+    // close() reports delayed write errors on some file systems.
+    if (::close(fd) != 0 && !err) err = errno, what = "cannot close the temporary file";
+    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno, what = "cannot replace it";
+    if (err) {
+        ::unlink(tmp.c_str());
+        return fail(what, err);
+    }
+    // The rename is durable only once the directory entry is on disk.
+    const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return fail("cannot open its directory to sync it", errno);
+    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    err = errno;
+    ::close(dfd);
+    if (!synced) return fail("cannot sync its directory", err);
+    return true;
 }
 
 bool isOurTempName(const std::string& fileName) {

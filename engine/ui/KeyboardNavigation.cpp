@@ -56,6 +56,10 @@ void KeyboardNavigation::setFocus(Button* b) {
     if (b) b->setFocused(true);
 }
 
+void KeyboardNavigation::moveShownFocus(Button* b) {
+    if (focus() && b && b->isActiveAndEnabled() && b->interactable) setFocus(b);
+}
+
 Button* KeyboardNavigation::step(const std::vector<Button*>& list, int by) const {
     if (list.empty()) return nullptr;
     Button* current = focus();
@@ -115,8 +119,12 @@ void KeyboardNavigation::update() {
         setFocus(step(list, back ? -1 : 1));
         return;
     }
+    bool leftRightTaken = false;
+    for (const Ref<Object>& o : leftRightElsewhere)
+        if (const Object* page = o.get(); page && page->activeInHierarchy()) leftRightTaken = true;
     for (KeyCode k : {KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::UpArrow, KeyCode::DownArrow})
         if (Input::getKeyDown(k)) {
+            if (leftRightTaken && (k == KeyCode::LeftArrow || k == KeyCode::RightArrow)) continue;
             setFocus(toward(list, k));
             return;
         }

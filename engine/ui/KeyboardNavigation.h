@@ -4,8 +4,11 @@
 // button that has the focus, or the page's main button (Button::isDefault) when none has. The
 // focus is shown by `focusFrame`, a rectangle that is moved over the focused button; it appears
 // with the first key that moves the focus and goes when its button does. A disabled
-// navigation (during play, where the arrow keys steer) takes no keys and shows no focus.
-//   { "type": "KeyboardNavigation", "focusFrame": "Canvas/Focus" }
+// navigation (during play, where the arrow keys steer) takes no keys and shows no focus. While
+// one of `leftRightElsewhere` is active (a carousel that Left and Right page), those two keys
+// are left to it and do not move the focus.
+//   { "type": "KeyboardNavigation", "focusFrame": "Canvas/Focus",
+//     "leftRightElsewhere": ["Canvas/SafeArea/IntroPanel"] }
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -22,15 +25,19 @@ public:
 
     Ref<RectTransform> focusFrame;
     float frameMargin = 14;  // reference pixels the frame stands out around the button
+    std::vector<Ref<Object>> leftRightElsewhere;
 
     template <class V>
     static void fields(V& v) {
         v("focusFrame", &KeyboardNavigation::focusFrame);
         v("frameMargin", &KeyboardNavigation::frameMargin);
+        v("leftRightElsewhere", &KeyboardNavigation::leftRightElsewhere);
     }
 
     // The focused button, or nullptr.
     Button* focus() const;
+    // Moves a shown focus to b (a page's new main button); no focus shown stays none.
+    void moveShownFocus(Button* b);
     // The buttons the keys reach now: active, enabled and interactable, in reading order.
     std::vector<Button*> buttons() const;
 

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/Button.h"
 #include "game/ui/ManagerUI.h"
 
 namespace game {
@@ -129,7 +130,11 @@ void ManagerIntro::showProgress(const Carrusel& c) {
         if (engine::UIImage* dot = puntos[i].get()) dot->color.a = static_cast<int>(i) == inView ? 1.0f : 0.35f;
     if (engine::Object* play = botonJugar.get()) {
         const bool last = inView >= c.PageNumber() - 1;
-        if (play->activeSelf() != last) play->setActive(last);
+        if (play->activeSelf() != last) {
+            play->setActive(last);
+            if (engine::KeyboardNavigation* nav = navegacion.get(); nav && last)
+                nav->moveShownFocus(play->getComponent<engine::Button>());
+        }
     }
 }
 

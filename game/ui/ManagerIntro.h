@@ -2,7 +2,8 @@
 // The how-to-play: a carousel of pages shown on the first start instead of the menu, and again
 // from the menu's "?" button. Skipping it or playing from its last page stores "IntroVista",
 // so a later start goes straight to the menu. On the desktop the arrow keys and the mouse wheel
-// page it too, and Return presses Play on the last page (the page's main button).
+// page it too (and only page it: the keyboard focus stays where it is), and Return presses Play
+// on the last page (the page's main button); a focus shown there moves onto Play.
 //
 // It lives on the page manager's object: it picks the first page there before that manager
 // shows one on its first frame.
@@ -11,6 +12,7 @@
 
 #include "engine/render/UI.h"
 #include "engine/scene/Fields.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "game/toolbox/Carrusel.h"
 
 namespace game {
@@ -23,8 +25,9 @@ public:
     static constexpr const char* kClaveVista = "IntroVista";  // stored int: 1 once it was seen
 
     engine::Ref<Carrusel> carrusel;
-    engine::Ref<engine::Object> botonJugar;            // shown on the last page only
-    std::vector<engine::Ref<engine::UIImage>> puntos;  // one dot per page
+    engine::Ref<engine::Object> botonJugar;              // shown on the last page only
+    engine::Ref<engine::KeyboardNavigation> navegacion;  // the pages' keyboard focus
+    std::vector<engine::Ref<engine::UIImage>> puntos;    // one dot per page
     // The room the pages have (between the title and the buttons), and the row of pages that
     // is scaled down to fit it when the window is short: the page in view is shown at 1.2.
     engine::Ref<engine::RectTransform> escenario;
@@ -44,6 +47,7 @@ public:
     static void fields(V& v) {
         v("carrusel", &ManagerIntro::carrusel);
         v("botonJugar", &ManagerIntro::botonJugar);
+        v("navegacion", &ManagerIntro::navegacion);
         v("puntos", &ManagerIntro::puntos);
         v("escenario", &ManagerIntro::escenario);
         v("fila", &ManagerIntro::fila);

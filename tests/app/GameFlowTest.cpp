@@ -10,6 +10,8 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/UI.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
 #include "game/toolbox/Carrusel.h"
@@ -164,6 +166,59 @@ TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstP
     EXPECT_EQ(ui()->currentPage, "Menu");
     tap("Canvas/SafeArea/MenuPanel/PlayButton");
     EXPECT_EQ(state(), GameState::PLAYING);
+}
+
+// The arrow keys page the how-to-play and leave the keyboard focus alone; on the last page a
+// shown focus stands on Play, and Return presses Play whether a focus is shown or not.
+TEST_F(GameFlow, ArrowsPageTheHowToPlayOnlyAndReturnOnTheLastPagePressesPlay) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    auto* intro = app->world().find("UI")->getComponent<game::ManagerIntro>();
+    game::Carrusel* carrusel = intro->carrusel.get();
+    auto* nav = app->world().find("Canvas")->getComponent<engine::KeyboardNavigation>();
+    ASSERT_NE(nav, nullptr);
+    auto key = [&](engine::KeyCode k) {
+        backend.pressKey(k);
+        frames(1);
+        backend.releaseKey(k);
+        frames(30);
+    };
+    auto focused = [&] { return nav->focus() ? nav->focus()->gameObject().name : std::string("none"); };
+
+    // No focus shown: paging shows none, and Return on the last page is the page's main button.
+    for (int page = 1; page <= 3; ++page) {
+        key(engine::KeyCode::RightArrow);
+        EXPECT_EQ(carrusel->PageInView(), page);
+        EXPECT_EQ(focused(), "none");
+    }
+    ASSERT_TRUE(intro->botonJugar->activeSelf());
+    // Skip made to do nothing: reaching the menu now says Play was pressed.
+    auto* skip = app->world().find("Canvas/SafeArea/IntroPanel/SkipButton")->getComponent<engine::Button>();
+    const auto skipCalls = skip->onClick;
+    skip->onClick.clear();
+    key(engine::KeyCode::Return);
+    settle();
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    skip->onClick = skipCalls;
+
+    // A focus shown on Skip stays there while the arrows page, and moves onto Play on the last page.
+    tap("Canvas/SafeArea/MenuPanel/HelpButton");
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    frames(30);
+    key(engine::KeyCode::Tab);
+    EXPECT_EQ(focused(), "SkipButton");
+    for (int page = 1; page <= 2; ++page) {
+        key(engine::KeyCode::RightArrow);
+        EXPECT_EQ(carrusel->PageInView(), page);
+        EXPECT_EQ(focused(), "SkipButton") << "the arrows page the carousel, not the focus";
+    }
+    key(engine::KeyCode::RightArrow);
+    EXPECT_EQ(carrusel->PageInView(), 3);
+    EXPECT_EQ(focused(), "PlayButton");
+    skip->onClick.clear();
+    key(engine::KeyCode::Return);
+    settle();
+    EXPECT_EQ(ui()->currentPage, "Menu");
 }
 
 // At every window shape the page in view, the dots and both buttons are inside the window and

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +266,73 @@ TEST(ReplayFile, SavesAtomicallyAndOpensByPath) {
     EXPECT_FALSE(Reader::open(dir / "missing.replay", &error));
     EXPECT_NE(error.find("missing.replay: cannot be opened"), std::string::npos) << error;
     EXPECT_FALSE(w.save(dir / "no-such-dir" / "b.replay", &error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot save " + (dir / "no-such-dir" / "b.replay").string()), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+std::string contents(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ReplayFile, SavingNeverWritesThroughALinkAndAFailedSaveKeepsTheOldFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rs-replay-link-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "x.replay", victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    // Links planted at the old fixed temporary name and at the first names of the unique form
+    // (fewer than the names a save tries, so that it finds a free one).
+    std::filesystem::create_symlink(victim, dir / "x.replay.tmp");
+    for (int n = 0; n < 4; ++n)
+        std::filesystem::create_symlink(victim,
+                                        dir / ("x.replay.tmp" + std::to_string(getpid()) + "-" + std::to_string(n)));
+    Writer w(sampleHeader());
+    for (const Frame& f : sampleFrames()) w.add(f);
+    std::string error;
+    ASSERT_TRUE(w.save(target, &error)) << error;
+    EXPECT_EQ(contents(victim), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "x.replay.tmp"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+    const std::string saved = contents(target);
+    ASSERT_TRUE(Reader::open(target, &error)) << error;
+
+    // A write that fails midway (files limited to 16 bytes) keeps the old file as it was.
+    {
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Writer other(sampleHeader());
+        const bool ok = other.save(target, &error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("cannot save " + target.string() + ": cannot write"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(contents(target), saved);
+        for (const auto& e : std::filesystem::directory_iterator(dir))  // no temporary file left
+            EXPECT_TRUE(e.path().filename() == "victim.txt" || e.path().filename() == "x.replay" || e.is_symlink())
+                << e.path();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ReplayFile, OpeningAPipeOrADirectoryIsRefusedAtOnceNamingIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rs-replay-fifo-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "pipe.replay";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    // With no writer on the pipe a blocking open would wait here for good.
+    for (const auto& p : {fifo, dir}) {
+        EXPECT_FALSE(Reader::open(p, &error));
+        EXPECT_EQ(error, p.string() + ": not a replay file (not a regular file)");
+    }
     std::filesystem::remove_all(dir);
 }
 
