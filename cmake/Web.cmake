@@ -29,8 +29,26 @@ else()
   message(FATAL_ERROR "the web build needs SDL2, SDL_ttf and FreeType built for it (scripts/web.sh)")
 endif()
 
+# FreeType and HarfBuzz for text drawn in pictures, and Bullet for 3D physics, as scripts/web.sh
+# builds them (HarfBuzz with its FreeType functions; Bullet's rigid-body parts in one library).
+find_path(RS_WEB_HARFBUZZ_INCLUDE hb.h PATH_SUFFIXES harfbuzz)
+find_path(RS_WEB_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2)
+find_library(RS_WEB_HARFBUZZ harfbuzz)
+find_path(RS_WEB_BULLET_INCLUDE btBulletDynamicsCommon.h PATH_SUFFIXES bullet)
+find_library(RS_WEB_BULLET bullet)
+if(RS_WEB_HARFBUZZ_INCLUDE AND RS_WEB_FREETYPE_INCLUDE AND RS_WEB_HARFBUZZ AND RS_WEB_BULLET_INCLUDE AND RS_WEB_BULLET)
+  add_library(PkgConfig::TEXT INTERFACE IMPORTED)
+  target_include_directories(PkgConfig::TEXT INTERFACE ${RS_WEB_HARFBUZZ_INCLUDE} ${RS_WEB_FREETYPE_INCLUDE})
+  target_link_libraries(PkgConfig::TEXT INTERFACE ${RS_WEB_HARFBUZZ} ${RS_WEB_FREETYPE})
+  add_library(PkgConfig::BULLET INTERFACE IMPORTED)
+  target_include_directories(PkgConfig::BULLET INTERFACE ${RS_WEB_BULLET_INCLUDE})
+  target_link_libraries(PkgConfig::BULLET INTERFACE ${RS_WEB_BULLET})
+else()
+  message(FATAL_ERROR "the web build needs HarfBuzz and Bullet built for it (scripts/web.sh)")
+endif()
+
 # The browser's forms of the desktop's pieces: fonts packed with the page instead of fontconfig.
-set(RS_WEB_SDL_SOURCES ${CMAKE_SOURCE_DIR}/platform/web/PackedFonts.cpp)
+set(RS_WEB_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/platform/web/PackedFonts.cpp)
 
 # The fonts the page packs: Debian's DejaVu Sans, as the desktop uses.
 set(RS_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Where DejaVuSans.ttf and DejaVuSans-Bold.ttf are")

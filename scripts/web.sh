@@ -46,6 +46,8 @@ deps=(
     "box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF"
     "SDL2 libsdl2 direct"
     "SDL2_ttf libsdl2-ttf direct"
+    "harfbuzz harfbuzz direct"
+    "bullet bullet direct"
 )
 # Debian packages the web build needs on the machine: the toolchain, dpkg-source to unpack
 # the sources, and the font the page packs.
@@ -121,8 +123,10 @@ prepare_source() {
     esac
 }
 
-# SDL2 (its emscripten configuration header, the backends a page uses, no threads) and SDL_ttf
-# (one file on FreeType), compiled side by side into static libraries with their headers.
+# SDL2 (its emscripten configuration header, the backends a page uses, no threads), SDL_ttf
+# (one file on FreeType), HarfBuzz (its one-file amalgamation, with its FreeType functions) and
+# Bullet (only the rigid-body parts: LinearMath, BulletCollision, BulletDynamics), compiled side
+# by side into static libraries with their headers.
 compile_direct() {
     local name=$1 src=$2 build=$3 sources=() flags=()
     mkdir -p "$build" "$prefix/lib" "$prefix/include/SDL2"
@@ -143,6 +147,21 @@ compile_direct() {
             sources=("$src/SDL_ttf.c")
             flags=(-I"$prefix/include/SDL2" -I"$prefix/include/freetype2")
             cp "$src/SDL_ttf.h" "$prefix/include/SDL2/"
+            ;;
+        harfbuzz)
+            sources=("$src/src/harfbuzz.cc")
+            flags=(-DHAVE_FREETYPE=1 -I"$prefix/include/freetype2")
+            mkdir -p "$prefix/include/harfbuzz"
+            cp "$src"/src/hb.h "$src"/src/hb-*.h "$prefix/include/harfbuzz/"
+            ;;
+        bullet)
+            local part
+            for part in LinearMath BulletCollision BulletDynamics; do
+                mapfile -t -O "${#sources[@]}" sources < <(find "$src/src/$part" -name '*.cpp' | sort)
+                (cd "$src/src" && find "$part" -name '*.h' -exec install -D -m 644 {} "$prefix/include/bullet/{}" \;)
+            done
+            cp "$src"/src/btBulletCollisionCommon.h "$src"/src/btBulletDynamicsCommon.h "$prefix/include/bullet/"
+            flags=(-I"$src/src")
             ;;
     esac
     local i=0 list=$build/sources

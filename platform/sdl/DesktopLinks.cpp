@@ -66,7 +66,8 @@ void reapFinished() {
 }  // namespace
 #endif
 
-LinkOpened openOnDesktop(const std::string& url, std::string* why, std::chrono::milliseconds wait) {
+// Only the xdg-open path waits; SDL_OpenURL says at once.
+LinkOpened openOnDesktop(const std::string& url, std::string* why, [[maybe_unused]] std::chrono::milliseconds wait) {
 #ifdef __linux__
     reapFinished();
     if (!desktopLinkHandlerExists()) {

@@ -1,12 +1,12 @@
 // The page's fonts: the browser has no fontconfig and no system fonts a page may read, so the
-// build packs DejaVu Sans with the page (under /fonts, cmake/Web.cmake) and the window takes it
-// from there.
+// build packs DejaVu Sans with the page (under /fonts, cmake/Web.cmake) and the window and the
+// pictures' text take it from there.
 #include <filesystem>
 #include <system_error>
 
-#include "platform/sdl/FontLookup.h"
+#include "engine/render/FontLookup.h"
 
-namespace sdl {
+namespace engine {
 
 namespace {
 constexpr const char* kRegular = "/fonts/DejaVuSans.ttf";
@@ -26,4 +26,4 @@ std::optional<FontFiles> findFonts(const std::string& family, std::string* why) 
     return FontFiles{kRegular, present(kBold) ? kBold : ""};
 }
 
-}  // namespace sdl
+}  // namespace engine
