@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "app/Bot.h"
@@ -30,6 +29,7 @@
 #include "engine/scene/Builtins.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/services/TestAdNetwork.h"
+#include "engine/store/FileSystem.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -94,15 +94,6 @@ bool GameApp::loadReplay(const Options& options, std::string* error) {
     return replay_.has_value();
 }
 
-namespace {
-std::string readWhole(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    if (in) s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
-
 bool GameApp::start(const Options& options, std::string* error) {
     world_.makeCurrent();
     if (options.replay && !replay_ && !loadReplay(options, error)) return false;
@@ -136,7 +127,7 @@ bool GameApp::start(const Options& options, std::string* error) {
         dirs_ = engine::resolveAppDirs(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
                                                        : std::nullopt);
     }
-    startSettings_ = readWhole(dirs_.data / "settings.txt");
+    startSettings_ = engine::readWholeOrEmpty(dirs_.data / "settings.txt");
     settings_ = std::make_unique<engine::Settings>(dirs_.data / "settings.txt");
     world_.setSettings(settings_.get());
     world_.setDataDirectory(dirs_.data);

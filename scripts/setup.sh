@@ -8,6 +8,9 @@
 #                               game as a web page in build-web/ (scripts/web.sh) for its test
 set -euo pipefail
 cd "$(dirname "$0")/.."
+log_prefix=setup
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 tests=0
 [ "${1:-}" = "--tests" ] && tests=1
@@ -30,36 +33,17 @@ web_packages=(emscripten dpkg-dev chromium python3-websocket)
 install_missing() {
     local what=$1
     shift
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     if ((${#missing[@]} == 0)); then
         echo "setup: $what: already installed"
         return
     fi
     echo "setup: $what: installing ${missing[*]}"
-    local sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_install "${missing[@]}"
 }
 
 jobs=${JOBS:-$(nproc)}
-# Quiet when all goes well; the whole output of a failed step is shown.
-quietly() {
-    local log
-    log=$(mktemp)
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log" >&2
-        rm -f "$log"
-        echo "setup: failed: $*" >&2
-        exit 1
-    fi
-    rm -f "$log"
-}
-
 install_missing "packages to build and play" "${play_packages[@]}"
 ((tests)) && install_missing "packages to test and benchmark" "${test_packages[@]}"
 ((tests)) && install_missing "packages for the web page and its test" "${web_packages[@]}"

@@ -11,6 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+log_prefix=web
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 build_only=0
 port=8080
@@ -57,30 +60,12 @@ cache=$root/build-web-deps
 prefix=$cache/prefix
 jobs=${JOBS:-$(nproc)}
 
-quietly() {
-    local log
-    log=$(mktemp)
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log" >&2
-        rm -f "$log"
-        echo "web: failed: $*" >&2
-        exit 1
-    fi
-    rm -f "$log"
-}
-
 install_missing() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     ((${#missing[@]} == 0)) && return
     echo "web: installing ${missing[*]}"
-    local sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+    apt_install "${missing[@]}"
 }
 
 # apt with a source list of its own: the machine's Debian mirror, for sources.

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <mutex>
 
 #include "engine/log.h"
 #include "engine/render/FontLookup.h"
+#include "engine/store/FileSystem.h"
 
 namespace engine {
 
@@ -36,19 +36,8 @@ constexpr std::size_t kMaxTexts = 384;
 constexpr std::size_t kMaxTextBytes = 32u << 20;
 constexpr std::size_t kMaxGlyphBytes = 8u << 20;
 
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-    return bytes;
-}
-
 struct FontBytes {
-    std::vector<unsigned char> regular, bold;  // bold empty: the regular face emboldened
+    std::string regular, bold;  // bold empty: the regular face emboldened
 };
 
 // The process's choice of font files: named by the window, or looked up on first use.
@@ -81,8 +70,8 @@ std::shared_ptr<const FontBytes> currentFonts(std::uint64_t* version) {
         }
         if (!f.regularPath.empty()) {
             auto bytes = std::make_shared<FontBytes>();
-            bytes->regular = readFile(f.regularPath);
-            if (!f.boldPath.empty()) bytes->bold = readFile(f.boldPath);
+            bytes->regular = readWholeOrEmpty(f.regularPath);
+            if (!f.boldPath.empty()) bytes->bold = readWholeOrEmpty(f.boldPath);
             if (!bytes->regular.empty())
                 f.bytes = std::move(bytes);
             else
@@ -203,8 +192,9 @@ TextRaster::Face* TextRaster::face(int pixelSize, bool bold) {
     f->pixelSize = pixelSize;
     f->bold = bold;
     f->emboldened = bold && f->bytes->bold.empty();
-    const std::vector<unsigned char>& data = bold && !f->emboldened ? f->bytes->bold : f->bytes->regular;
-    if (FT_New_Memory_Face(lib_->ft, data.data(), static_cast<FT_Long>(data.size()), 0, &f->ft) != 0) {
+    const std::string& data = bold && !f->emboldened ? f->bytes->bold : f->bytes->regular;
+    if (FT_New_Memory_Face(lib_->ft, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()),
+                           0, &f->ft) != 0) {
         f->ft = nullptr;
         return nullptr;
     }

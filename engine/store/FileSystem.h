@@ -46,4 +46,10 @@ public:
 // The platform's own files (defined by the platform, one per build).
 FileSystem& localFiles();
 
+// A whole file through localFiles(), or nothing when it cannot be read (the caller says so).
+inline std::string readWholeOrEmpty(const std::filesystem::path& file) {
+    FileResult r = localFiles().readWhole(file);
+    return r.outcome == FileResult::Done ? std::move(r.bytes) : std::string();
+}
+
 }  // namespace engine

@@ -1,35 +1,20 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "engine/log.h"
+#include "engine/store/FileSystem.h"
 
 namespace sdl {
 
-namespace {
-
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-    return bytes;
-}
-
-}  // namespace
-
 TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularPath, const std::string& boldPath)
     : renderer_(renderer) {
-    regular_ = readFile(regularPath);
+    regular_ = engine::readWholeOrEmpty(regularPath);
     if (regular_.empty()) {
         engine::Log::warn("runestack: font " + regularPath + " could not be read; text is not drawn");
         return;
     }
-    if (!boldPath.empty()) bold_ = readFile(boldPath);
+    if (!boldPath.empty()) bold_ = engine::readWholeOrEmpty(boldPath);
 }
 
 TTF_Font* TextRenderer::font(int pixelSize, bool bold) {

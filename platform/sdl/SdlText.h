@@ -62,7 +62,7 @@ private:
 
     SDL_Renderer* renderer_;
     // The font bytes outlive every font opened from them (declared before the caches).
-    std::vector<unsigned char> regular_, bold_;
+    std::string regular_, bold_;
     LruCache<FontKey, FontPtr> fonts_{24};
     LruCache<TextKey, std::shared_ptr<TextTexture>> texts_{384};
 };
