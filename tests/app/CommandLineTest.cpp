@@ -131,7 +131,11 @@ TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
 TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {
     auto r = testutil::runProcess({RS_BINARY, "--data-dir", dataDir("nodisplay")}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(r.exitCode, 1);
+#ifdef RS_HAVE_SDL
     EXPECT_EQ(r.err.rfind("runestack: no display available", 0), 0u) << r.err;
+#else
+    EXPECT_EQ(r.err.rfind("runestack: this build has no window support", 0), 0u) << r.err;
+#endif
     EXPECT_NE(r.err.find("--headless"), std::string::npos);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line, before anything is loaded: " << r.err;
 }
