@@ -104,11 +104,23 @@ TEST(Binary, AutoplayWithASeedIsRepeatable) {
     EXPECT_NE(a.out.find(" blocks "), std::string::npos) << a.out;
 }
 
-TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
-    auto r = testutil::runProcess(
-        {RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "runestack: --scenes /nonexistent: no such directory\n");
+TEST(Binary, ASceneDirectoryThatCannotBeListedIsReportedInOneLine) {
+    const std::filesystem::path data = dataDir("noscene");
+    std::filesystem::create_directories(data);
+    const std::string file = (data / "scenes.json").string();
+    std::ofstream(file) << "{}";
+    const std::string tooLong = "/" + std::string(300, 'a');
+    struct Case {
+        std::string dir, why;
+    };
+    for (const Case& c : {Case{"/nonexistent", "no such directory"}, Case{tooLong, "File name too long"},
+                          Case{file, "not a directory"}}) {
+        auto r = testutil::runProcess(
+            {RS_BINARY, "--headless", "--frames", "1", "--scenes", c.dir, "--data-dir", (data / "d").string()});
+        EXPECT_EQ(r.exitCode, 1) << c.why;
+        EXPECT_EQ(r.err, "runestack: --scenes " + c.dir + ": " + c.why + "\n");
+    }
+    std::filesystem::remove_all(data);
 }
 
 TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
