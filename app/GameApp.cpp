@@ -24,6 +24,7 @@
 #include "app/showcase/WidgetDemos.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/UI.h"
 #include "engine/replay/ReplayBackend.h"
 #include "engine/scene/Builtins.h"
@@ -40,7 +41,6 @@
 
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
 #include "engine/render/DebugDraw.h"
-#include "engine/render/Screenshot.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
 #define RS_WINDOW 1
@@ -50,7 +50,9 @@ namespace app {
 
 namespace {
 constexpr const char* kShowcaseScene = "EscenaShowcase";
-constexpr double kFixedStep = 1.0 / 60.0;  // --fixed-step: the headless clock's step
+#ifdef RS_WINDOW
+constexpr double kFixedStep = 1.0 / 60.0;  // --fixed-step: the window clock's step
+#endif
 }  // namespace
 
 #ifdef RS_WINDOW

@@ -16,8 +16,12 @@ namespace {
 std::optional<std::vector<std::filesystem::path>> sceneFiles(const std::filesystem::path& dir, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
-        *error = "--scenes " + dir.string() + ": " +
-                 (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "no such directory");
+        std::string why = "no such directory";
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            why = ec.message();
+        else if (!ec)
+            why = "not a directory";  // something else of that name is there
+        *error = "--scenes " + dir.string() + ": " + why;
         return std::nullopt;
     }
     std::vector<std::filesystem::path> files;

@@ -3,13 +3,20 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
 #include "engine/log.h"
+#include "engine/render/Screenshot.h"
 #include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -20,7 +27,31 @@ namespace {
 
 using game::ManagerGame;
 
+// A data folder of one game's own (<tmp>/runestack-bench.XXXXXX), removed with it: two benchmark
+// runs at once never share their settings, screenshots or replays.
+class DataDir {
+public:
+    DataDir() {
+        std::string name = (std::filesystem::temp_directory_path() / "runestack-bench.XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("no temporary folder for the game's data: " + std::string(std::strerror(errno)));
+        path_ = name;
+    }
+    ~DataDir() {
+        engine::Screenshot::waitForWrites();  // nothing is being written into it
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    DataDir(const DataDir&) = delete;
+    DataDir& operator=(const DataDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 struct Game {
+    DataDir data;  // first: removed after the game has closed
     app::GameApp app;
     headless::HeadlessBackend backend;
     ManagerGame* mg = nullptr;
@@ -30,7 +61,7 @@ struct Game {
         app::Options o;
         o.headless = true;
         o.seed = seed;
-        o.dataDir = "/tmp/runestack-bench";
+        o.dataDir = data.path().string();
         std::string error;
         if (!app.start(o, &error)) throw std::runtime_error(error);
         for (int i = 0; i < 30 && !ManagerGame::main; ++i) frame();

@@ -77,9 +77,15 @@ set(CPACK_GENERATOR DEB)
 include(CPack)
 
 # The install test: installs into a temporary prefix, validates what was installed and plays
-# a game from a copy of that prefix elsewhere; then packages and checks the package.
+# a game from a copy of that prefix elsewhere; then packages and checks the package (which
+# needs SDL only in a build with the window).
 if(RS_TESTS)
+  if(TARGET rs_sdl)
+    set(RS_INSTALL_TEST_WINDOW window)
+  else()
+    set(RS_INSTALL_TEST_WINDOW no-window)
+  endif()
   add_test(NAME Install.FromACopiedPrefix
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${RS_INSTALL_TEST_WINDOW})
   set_tests_properties(Install.FromACopiedPrefix PROPERTIES TIMEOUT 600)
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, runs each fuzz target for 45 seconds (RS_FUZZ_SECONDS), checks the format
-# (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, then runs every test twice: in the
-# sanitizer build (g++) and in the clang build. Window tests run under a virtual X display
-# with the dummy sound driver. Arguments go to both ctest runs. Then the web page's test.
+# (RS_SKIP_FORMAT_CHECK=1 skips it) and clang-tidy, builds the game without the window, then
+# runs every test twice: in the sanitizer build (g++) and in the clang build. Window tests run
+# under a virtual X display with the dummy sound driver. Arguments go to both ctest runs. Then
+# the web page's test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -17,6 +18,12 @@ if (($# == 0)); then
 fi
 scripts/format.sh --check
 scripts/tidy.sh build-clang
+# The game without the SDL window (-DRS_WINDOW=OFF) must still compile, warnings as errors; it
+# is only built (the game, not the tests): its headless paths are the ones the tests run anyway.
+echo "test: build-nowindow (the game without the window, built only)"
+cmake -S . -B build-nowindow -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DRS_WINDOW=OFF -DRS_TESTS=OFF \
+    -DRS_WERROR=ON >/dev/null
+cmake --build build-nowindow -j"$(nproc)" --target runestack >/dev/null
 for build in build-asan build-clang; do
     echo "test: $build"
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

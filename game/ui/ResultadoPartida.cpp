@@ -7,7 +7,7 @@
 
 namespace game {
 
-void ResultadoPartida::update() {
+void ResultadoPartida::lateUpdate() {
     ManagerGameSingleton* gm = ManagerGameSingleton::Instance();
     engine::Settings* s = world().settings();
     const float stored = s ? s->getFloat(clave, 0) : 0.0f;
@@ -17,7 +17,7 @@ void ResultadoPartida::update() {
             break;
         case GameState::GAMEOVER: {
             const BaseContador* score = gm->cBaseContador.get();
-            if (engine::UIText* t = puntos.get()) t->text = formatContador(score ? score->contador : 0.0f, 0);
+            if (engine::UIText* t = puntos.get()) t->text = formatContador(score ? score->total() : 0.0f, 0);
             if (engine::Object* o = nuevoRecord.get()) {
                 const bool raised = stored > mejorAntes_;
                 if (o->activeSelf() != raised) o->setActive(raised);

@@ -1,8 +1,10 @@
 #pragma once
 // The game-over page's result: the final score in `puntos`, and `nuevoRecord` switched on when
-// the game raised the stored best score. It reads the score counter of the game-state singleton
-// and follows it while a last count-up finishes. Put it on an object that stays active (the
-// best score before the game is noted during play, while the page is hidden).
+// the game raised the stored best score. It shows the number the score counter of the game-state
+// singleton settles at, and follows it while a last clearing adds points. It runs after the
+// frame's updates, so the page shows the result already in the frame the game ends, the one
+// whose picture is saved. Put it on an object that stays active (the best score before the game
+// is noted during play, while the page is hidden).
 //   { "type": "ResultadoPartida", "puntos": "Canvas/.../FinalScore", "nuevoRecord": "Canvas/.../NewBest" }
 #include <string>
 
@@ -26,7 +28,7 @@ public:
         v("clave", &ResultadoPartida::clave);
     }
 
-    void update() override;
+    void lateUpdate() override;
 
 private:
     float mejorAntes_ = 0;  // the stored best while the game was played

@@ -104,11 +104,23 @@ TEST(Binary, AutoplayWithASeedIsRepeatable) {
     EXPECT_NE(a.out.find(" blocks "), std::string::npos) << a.out;
 }
 
-TEST(Binary, AMissingSceneDirectoryIsReportedInOneLine) {
-    auto r = testutil::runProcess(
-        {RS_BINARY, "--headless", "--frames", "1", "--scenes", "/nonexistent", "--data-dir", dataDir("noscene")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "runestack: --scenes /nonexistent: no such directory\n");
+TEST(Binary, ASceneDirectoryThatCannotBeListedIsReportedInOneLine) {
+    const std::filesystem::path data = dataDir("noscene");
+    std::filesystem::create_directories(data);
+    const std::string file = (data / "scenes.json").string();
+    std::ofstream(file) << "{}";
+    const std::string tooLong = "/" + std::string(300, 'a');
+    struct Case {
+        std::string dir, why;
+    };
+    for (const Case& c : {Case{"/nonexistent", "no such directory"}, Case{tooLong, "File name too long"},
+                          Case{file, "not a directory"}}) {
+        auto r = testutil::runProcess(
+            {RS_BINARY, "--headless", "--frames", "1", "--scenes", c.dir, "--data-dir", (data / "d").string()});
+        EXPECT_EQ(r.exitCode, 1) << c.why;
+        EXPECT_EQ(r.err, "runestack: --scenes " + c.dir + ": " + c.why + "\n");
+    }
+    std::filesystem::remove_all(data);
 }
 
 TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
@@ -131,7 +143,11 @@ TEST(Binary, ASceneDirectoryReplacesTheBuiltInScenesOfItsFilesOnly) {
 TEST(Binary, WithoutADisplayTheWindowSaysSoInOneLineAndPointsToHeadless) {
     auto r = testutil::runProcess({RS_BINARY, "--data-dir", dataDir("nodisplay")}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(r.exitCode, 1);
+#ifdef RS_HAVE_SDL
     EXPECT_EQ(r.err.rfind("runestack: no display available", 0), 0u) << r.err;
+#else
+    EXPECT_EQ(r.err.rfind("runestack: this build has no window support", 0), 0u) << r.err;
+#endif
     EXPECT_NE(r.err.find("--headless"), std::string::npos);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line, before anything is loaded: " << r.err;
 }

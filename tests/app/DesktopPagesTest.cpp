@@ -237,4 +237,24 @@ TEST_F(DesktopPages, BestOnTheMenuAfterARestartAndTheGameOverResult) {
               game::formatContador(game::ManagerGame::main->cBaseContador->contador, 0));
 }
 
+// The picture saved when a game ends is taken at the end of that very frame: the result on the
+// page is the game's final score (not the page's text from before) and the new best is marked.
+TEST_F(DesktopPages, TheGameOverPictureShowsTheFinalScoreAndTheNewBest) {
+    launch();
+    tap("Canvas/SafeArea/MenuPanel/PlayButton");
+    app::Bot bot;
+    for (int i = 0; i < 400000 && state() != GameState::GAMEOVER; ++i) {
+        frames(1);
+        bot.act(backend);
+    }
+    ASSERT_EQ(state(), GameState::GAMEOVER);
+    // The frame that ended the game, whose picture was asked for, has just been drawn.
+    const game::BaseContador* score = game::ManagerGame::main->cBaseContador.get();
+    ASSERT_GT(score->total(), 0);
+    EXPECT_EQ(overBox("FinalScore")->getComponent<engine::UIText>()->text, game::formatContador(score->total(), 0));
+    EXPECT_TRUE(overBox("NewBest")->activeInHierarchy()) << "the first game with points is a new best";
+    engine::Screenshot::waitForWrites();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "imagen.png"));
+}
+
 }  // namespace

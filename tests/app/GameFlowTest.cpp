@@ -2,6 +2,7 @@
 // menu, new game, pause, resume, game over, new game, menu, and a restart of the program.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Bot.h"
@@ -12,8 +13,11 @@
 #include "engine/store/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyboardNavigation.h"
+#include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
+#include "game/objects/MensajeTexto.h"
+#include "game/objects/ObjectPool.h"
 #include "game/toolbox/Carrusel.h"
 #include "game/ui/BaseContador.h"
 #include "game/ui/CPanel.h"
@@ -257,6 +261,84 @@ TEST_F(GameFlow, TheHowToPlayLaysOutAtEveryWindowShape) {
         EXPECT_TRUE(apart(dots, play));
         EXPECT_GT(page.height, s.h * 0.35f) << "the page in view is not shrunk to a thumbnail";
     }
+}
+
+// One drop that clears twice, on a small board laid out under the game's first block: it lands
+// beside two of its own in the bottom row, that run clears, the two blocks above sink into the
+// gap and meet a third, and the second cycle raises "Chain x2" from the scene's pool; the first
+// cycle alone is no chain. The message rises and goes back to the pool.
+TEST_F(GameFlow, ADropThatClearsTwiceRaisesAChainMessageFromThePool) {
+    using game::estadBlockTipo;
+    using game::ManagerGame;
+    launch();
+    tap("Canvas/SafeArea/MenuPanel/PlayButton");
+    ManagerGame* m = mg();
+    for (int i = 0; i < 600 && !(m->currentBlock && m->estadoBlock == estadBlockTipo::moviendose); ++i) frames(1);
+    ASSERT_EQ(m->estadoBlock, estadBlockTipo::moviendose);
+    frames(1);  // the block's start has given it its value
+    ASSERT_EQ(m->currentBlock->getComponent<game::BlockManager>()->numBlock, 0) << "a game's first block";
+    ASSERT_LT(m->posBlockMatriz.x, 5) << "still high above the board";
+
+    // Bottom row: 6 0 0 _, with two 6s on the 0s (6 is of another colour than 0).
+    struct Cell {
+        int r, c, v;
+    };
+    const Cell board[] = {{7, 0, 6}, {7, 1, 0}, {7, 2, 0}, {6, 1, 6}, {6, 2, 6}};
+    for (const Cell& b : board) {
+        engine::Object* o = app->world().instantiate(*m->BlockPiece, &m->BlockPadre->transform());
+        o->transform().localPosition = {m->CalculateXTransform(b.c), m->CalculateYTransform(b.r), 0};
+        m->blockTableroValores(b.r, b.c) = b.v;
+        m->blockObjects(b.r, b.c) = o;
+    }
+    frames(1);  // their start picks a value at random: they carry the board's, as resting blocks do
+    for (const Cell& b : board) m->blockObjects(b.r, b.c)->getComponent<game::BlockManager>()->numBlock = b.v;
+
+    // The player steers the block to column 3 and drops it.
+    auto key = [&](engine::KeyCode k) {
+        backend.pressKey(k);
+        frames(1);
+        backend.releaseKey(k);
+        frames(1);
+    };
+    const int from = static_cast<int>(m->posBlockMatriz.y);
+    for (int i = 0; i < std::abs(3 - from); ++i)
+        key(from < 3 ? engine::KeyCode::RightArrow : engine::KeyCode::LeftArrow);
+    ASSERT_EQ(m->posBlockMatriz.y, 3);
+    game::ObjectPool* pool = game::ObjectPool::current.get();
+    ASSERT_NE(pool, nullptr);
+    const int waiting = pool->freeCount("MensajeTexto");
+    ASSERT_GT(waiting, 0);
+    auto shown = [&]() -> game::MensajeTexto* {
+        for (game::MensajeTexto* t : app->world().findObjectsOfType<game::MensajeTexto>())
+            if (t->gameObject().transform().parentObject() == nullptr) return t;
+        return nullptr;
+    };
+    key(engine::KeyCode::DownArrow);
+
+    // The landing's first cycle runs in the frame it comes to rest: 0 0 0 cleared, no message.
+    for (int i = 0; i < 120 && m->estadoBlock != estadBlockTipo::encontrando; ++i) frames(1);
+    ASSERT_EQ(m->estadoBlock, estadBlockTipo::encontrando);
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(m->blockTableroValores(7, c), ManagerGame::vacia) << c;
+    EXPECT_EQ(m->blockTableroValores(6, 1), 6) << "not yet sunk";
+    EXPECT_EQ(shown(), nullptr) << "one clearing cycle is no chain";
+    EXPECT_EQ(pool->freeCount("MensajeTexto"), waiting);
+
+    // The collapse makes 6 6 6 in the bottom row; the second cycle clears it with the message.
+    game::MensajeTexto* message = nullptr;
+    for (int i = 0; i < 120 && !(message = shown()); ++i) frames(1);
+    ASSERT_NE(message, nullptr) << "no chain message";
+    EXPECT_EQ(pool->freeCount("MensajeTexto"), waiting - 1) << "taken from the pool";
+    const auto* text = message->gameObject().getComponentInChildren<engine::UIText>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Chain x2");
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(m->blockTableroValores(7, c), ManagerGame::vacia) << c;
+    const float y = message->transform().position().y;
+    frames(12);
+    EXPECT_GT(message->transform().position().y, y + 0.5f) << "it rises";
+    frames(60);
+    EXPECT_FALSE(message->gameObject().activeSelf());
+    EXPECT_EQ(pool->freeCount("MensajeTexto"), waiting) << "back in the pool";
+    EXPECT_EQ(m->cBaseContador->total(), 60) << "two runs of three";
 }
 
 }  // namespace

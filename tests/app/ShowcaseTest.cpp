@@ -147,6 +147,9 @@ namespace {
 // empty frame in at least one. The window runs on a fixed step, so each picture shows the same
 // moment of every demo on any machine.
 TEST(WindowShowcase, EveryCellShowsItsDemoInTheWindow) {
+#ifndef RS_HAVE_SDL
+    GTEST_SKIP() << "this build has no window";
+#endif
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
     const testutil::TestDir files;
     const std::filesystem::path dir = files.path();

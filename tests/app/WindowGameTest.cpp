@@ -45,6 +45,9 @@ bool red(Rgb c) {
 class WindowGame : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifndef RS_HAVE_SDL
+        GTEST_SKIP() << "this build has no window";
+#endif
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
     }
     engine::Image load(const char* name) {

@@ -46,6 +46,9 @@ std::smatch scoreLine(const std::string& out) {
 class WindowReplay : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifndef RS_HAVE_SDL
+        GTEST_SKIP() << "this build has no window";
+#endif
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
     }
     testutil::TestDir files;

@@ -2,9 +2,12 @@
 # Installs the build into a temporary prefix, checks the installed desktop files with the
 # desktop's own validators, copies the prefix elsewhere and plays a game from the copy with
 # / as the working directory; then builds the Debian package and checks it with lintian.
-#   tests/install/install_test.sh BUILD_DIR
+#   tests/install/install_test.sh BUILD_DIR [window|no-window]
+# (no-window: a build without the SDL window, whose package needs no SDL; default window)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+window=${2:-window}
+case $window in window | no-window) ;; *) echo "install test: unknown build kind $window" >&2; exit 2 ;; esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/runestack-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -50,7 +53,11 @@ grep -q '^game 1 score [0-9]* blocks [0-9]* best [0-9]*$' <<<"$out" || fail "no 
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/pkg/runestack_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-dejavu-core' || fail "the package does not depend on the font"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+if [ "$window" = window ]; then
+    dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+else
+    ! dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "a build without the window depends on SDL: $(dpkg-deb -f "$deb" Depends)"
+fi
 dpkg-deb -f "$deb" Depends | grep -q 'libbox2d' || fail "the package does not depend on Box2D: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'libbullet' || fail "the package does not depend on Bullet: $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,10 @@ struct ScreenshotTest : ::testing::Test {
     const Color background = Color::rgb8(200, 40, 10);
 
     void SetUp() override {
+        // The test's and the process's own: builds of other checkouts run this test at the same time.
         dir = fs::temp_directory_path() /
-              ("rs-shot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("rs-shot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         w.setDataDirectory(dir);
