@@ -1,6 +1,4 @@
 // The window's sessions in one process, stepped a frame at a time as the web page steps them.
-#include "app/GameApp.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameApp.h"
 #include "engine/services/Application.h"
 #include "tests/app/IntroSeen.h"
 #include "tests/app/TestDir.h"
