@@ -81,6 +81,14 @@ struct GameApp::Session {
 struct GameApp::Session {};
 #endif
 
+// A replay being played: the recorded frames handed to the world, in the window or alone.
+struct GameApp::Playback {
+    Playback(engine::replay::Reader reader, engine::Backend* inner) : backend(std::move(reader), inner) {}
+    engine::replay::ReplayBackend backend;
+    std::function<bool(long long)> beforeFrame;
+    long long frame = 0;
+};
+
 GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
@@ -233,8 +241,7 @@ void GameApp::onFocusLost() {
             engine::World::dispatch(*ui, "ShowPage", [ui] { ui->ShowPage("WinPause"); });
 }
 
-int GameApp::runReplay(engine::Backend* inner, const Options& options,
-                       const std::function<bool(long long)>& beforeFrame) {
+void GameApp::beginReplay(engine::Backend* inner, const Options& options, std::function<bool(long long)> beforeFrame) {
     const engine::replay::Header header = replay_->header();
     if (header.gameVersion != RS_VERSION)
         std::fprintf(stderr, "runestack: %s was recorded by version %s and this is %s; it may play differently\n",
@@ -246,34 +253,57 @@ int GameApp::runReplay(engine::Backend* inner, const Options& options,
         installDesktopAds(header.testAds);
     else if (header.testAds)
         engine::ads::setSdk(std::make_shared<engine::ads::TestAdNetwork>());
-    engine::replay::ReplayBackend playback(std::move(*replay_), inner);
+    playback_ = std::make_unique<Playback>(std::move(*replay_), inner);
     replay_.reset();
+    playback_->beforeFrame = std::move(beforeFrame);
     if (inner) {
         // In the window, a kept game is watched from where it began; what led there runs unseen.
-        playback.skipUntil(header.from);
+        playback_->backend.skipUntil(header.from);
         addReplayMark();
     }
-    auto due = std::chrono::steady_clock::now();
-    const bool pace = !inner && !options.fast;
-    for (long long frame = 1; !playback.finished() && !playback.stopped() && !world_.application().quitRequested;
-         ++frame) {
-        if (quitRequested_ && quitRequested_()) break;
-        if (beforeFrame && beforeFrame(frame)) break;
-        world_.frame(playback);
-        if (playback.events().focusLost) onFocusLost();
-        if (pace) {
-            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(world_.clock().unscaledDeltaTime));
-            std::this_thread::sleep_until(due);
-        }
-    }
+}
+
+bool GameApp::replayFrame() {
+    if (!playback_) return false;
+    Playback& p = *playback_;
+    auto goesOn = [&] {
+        return !p.backend.finished() && !p.backend.stopped() && !world_.application().quitRequested &&
+               !(quitRequested_ && quitRequested_());
+    };
+    if (!goesOn()) return false;
+    ++p.frame;
+    if (p.beforeFrame && p.beforeFrame(p.frame)) return false;
+    world_.frame(p.backend);
+    if (p.backend.events().focusLost) onFocusLost();
+    return goesOn();
+}
+
+int GameApp::endReplay() {
+    if (!playback_) return 0;
+    const engine::replay::ReplayBackend& playback = playback_->backend;
     settings_->save();
     game::ManagerGame* mg = game::ManagerGame::main.get();
     game::BaseContador* score = mg ? mg->cBaseContador.get() : nullptr;
     if (playback.stopped()) std::printf("replay ended by the viewer at frame %llu\n", playback.position());
     std::printf("score %.0f best %.0f frames %llu\n", score ? score->contador : 0.0f,
                 settings_->getFloat("scoreMax", 0), playback.position());
+    std::fflush(stdout);
+    playback_.reset();
     return 0;
+}
+
+int GameApp::runReplay(engine::Backend* inner, const Options& options) {
+    beginReplay(inner, options, {});
+    // Alone, the frames come at the recorded pace unless asked for as fast as they run.
+    auto due = std::chrono::steady_clock::now();
+    const bool pace = !inner && !options.fast;
+    while (replayFrame()) {
+        if (!pace) continue;
+        due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(world_.clock().unscaledDeltaTime));
+        std::this_thread::sleep_until(due);
+    }
+    return endReplay();
 }
 
 int GameApp::runAutoplay(headless::HeadlessBackend& backend, engine::Backend& frames, const Options& options) {
@@ -405,46 +435,16 @@ bool GameApp::openWindow(const Options& options, std::string* why) {
 }
 
 int GameApp::runWindow(const Options& options) {
-#ifdef RS_WINDOW
-    if (replay_) {
-        std::optional<sdl::InputScriptPlayer> script;
-        if (options.inputScript) {
-            sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
-            if (!parsed.error.empty()) {
-                std::fprintf(stderr, "runestack: %s\n", parsed.error.c_str());
-                return 2;
-            }
-            script.emplace(std::move(parsed.actions));
-        }
-        std::string why;
-        if (!window_ && !openWindow(options, &why)) {
-            std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", why.c_str());
-            return 1;
-        }
-        auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
-        backend->attachAudio(world_.audio());
-        auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
-        quitRequested_ = [backend] { return backend->quitRequested(); };
-        return runReplay(backend, options, [&](long long frame) {
-            if (script) script->beginFrame(frame, *backend, report);
-            return script && script->quitAfter(frame - 1);
-        });
-    }
     int rc = 0;
     if (!beginWindow(options, &rc)) return rc;
     while (windowFrame()) {
     }
     return endWindow();
-#else
-    (void)options;
-    std::fprintf(stderr, "runestack: this build has no window support; run with --headless\n");
-    return 1;
-#endif
 }
 
 bool GameApp::beginWindow(const Options& options, int* rc) {
 #ifdef RS_WINDOW
-    installDesktopAds(options.testAds);
+    if (!replay_) installDesktopAds(options.testAds);
     std::optional<sdl::InputScriptPlayer> script;
     if (options.inputScript) {
         sdl::ScriptParse parsed = sdl::loadInputScript(*options.inputScript);
@@ -461,6 +461,18 @@ bool GameApp::beginWindow(const Options& options, int* rc) {
     }
     auto* backend = static_cast<sdl::SdlBackend*>(window_.get());
     backend->attachAudio(world_.audio());
+    if (replay_) {
+        quitRequested_ = [backend] { return backend->quitRequested(); };
+        std::shared_ptr<sdl::InputScriptPlayer> player;
+        if (script) player = std::make_shared<sdl::InputScriptPlayer>(std::move(*script));
+        beginReplay(backend, options, [player, backend](long long frame) {
+            if (!player) return false;
+            player->beginFrame(frame, *backend,
+                               [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); });
+            return player->quitAfter(frame - 1);
+        });
+        return true;
+    }
     sdl::installServices(world_);
     session_ = std::make_unique<Session>(
         options, *backend, newRecording("window", options.fixedStep ? kFixedStep : 0, options.testAds), dirs_.data);
@@ -474,7 +486,17 @@ bool GameApp::beginWindow(const Options& options, int* rc) {
 }
 
 bool GameApp::windowFrame() {
+    if (playback_) {
+        // What led to a kept game runs unseen: those frames run on within one call, for a short
+        // while at a time so that the window (or the page) still answers, rather than one per
+        // frame the window shows.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+        bool goes = replayFrame();
+        while (goes && playback_->backend.skipping() && std::chrono::steady_clock::now() < until) goes = replayFrame();
+        return goes;
+    }
 #ifdef RS_WINDOW
+    if (!session_) return false;
     Session& s = *session_;
     if (s.backend.quitRequested() || world_.application().quitRequested) return false;
     auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
@@ -505,6 +527,11 @@ bool GameApp::windowFrame() {
 
 int GameApp::endWindow() {
 #ifdef RS_WINDOW
+    if (playback_) {
+        const int rc = endReplay();
+        engine::Screenshot::waitForWrites();
+        return rc;
+    }
     // A game that ended just before the window closed is kept all the same.
     if (session_ && !session_->options.showcase) session_->kept.keepPending(world_);
     settings_->save();
@@ -513,8 +540,95 @@ int GameApp::endWindow() {
     session_.reset();
     return saved ? 0 : 1;
 #else
-    return 1;
+    return playback_ ? endReplay() : 1;
 #endif
+}
+
+WindowRun::WindowRun(std::unique_ptr<GameApp> game, Options options, std::function<void(GameApp&)> onLive)
+    : game_(std::move(game)), options_(std::move(options)), onLive_(std::move(onLive)) {}
+
+bool WindowRun::begin(int* rc) {
+    if (!game_->beginWindow(options_, rc)) return false;
+    open_ = true;
+    if (onLive_ && !game_->replaying()) onLive_(*game_);
+    return true;
+}
+
+bool WindowRun::frame() {
+    while (open_ && !game_->windowFrame())
+        if (!next()) return false;
+    return open_;
+}
+
+int WindowRun::end() {
+    if (open_) {
+        open_ = false;
+        const int rc = game_->endWindow();
+        if (!watching_) rc_ = rc;
+    }
+    return rc_;
+}
+
+int WindowRun::run() {
+    int rc = 0;
+    if (!begin(&rc)) return rc;
+    while (frame()) {
+    }
+    return end();
+}
+
+bool WindowRun::next() {
+    open_ = false;
+    const int rc = game_->endWindow();
+    if (watching_) {
+        // The watched game has ended: a fresh game follows in the same window.
+        watching_ = false;
+        std::shared_ptr<engine::Backend> window = game_->releaseWindow();
+        game_.reset();
+        return beginFresh(std::move(window));
+    }
+    rc_ = rc;
+    if (!game_->watchRequest()) return false;
+    Options watch = options_;
+    watch.replay = game_->watchRequest()->string();
+    watch.record.reset();
+    watch.inputScript.reset();
+    std::shared_ptr<engine::Backend> window = game_->releaseWindow();
+    game_.reset();
+    // The kept game plays from a fresh start of its own (its own files, apart from the player's).
+    auto viewer = std::make_unique<GameApp>();
+    viewer->adoptWindow(std::move(window));
+    std::string error;
+    if (viewer->loadReplay(watch, &error) && viewer->start(watch, &error)) {
+        int viewerRc = 0;
+        if (viewer->beginWindow(watch, &viewerRc)) {
+            game_ = std::move(viewer);
+            open_ = watching_ = true;
+            return true;
+        }
+    } else {
+        std::fprintf(stderr, "runestack: %s\n", error.c_str());
+    }
+    window = viewer->releaseWindow();
+    viewer.reset();
+    return beginFresh(std::move(window));
+}
+
+bool WindowRun::beginFresh(std::shared_ptr<engine::Backend> window) {
+    options_.record.reset();
+    options_.inputScript.reset();
+    game_ = std::make_unique<GameApp>();
+    game_->adoptWindow(std::move(window));
+    std::string error;
+    if (!game_->start(options_, &error)) {
+        std::fprintf(stderr, "runestack: %s\n", error.c_str());
+        rc_ = 1;
+        return false;
+    }
+    if (!game_->beginWindow(options_, &rc_)) return false;
+    open_ = true;
+    if (onLive_) onLive_(*game_);
+    return true;
 }
 
 }  // namespace app

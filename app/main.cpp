@@ -48,35 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.headless) return game->runHeadless(options);
-    int rc = game->runWindow(options);
-    // Watching the kept best game from the game-over page: the session ends, the game plays in
-    // the same window from a fresh start, and a fresh session follows (without the input script,
-    // which belonged to the first).
-    while (game->watchRequest()) {
-        app::Options watch = options, fresh = options;
-        watch.replay = game->watchRequest()->string();
-        watch.record.reset();
-        watch.inputScript.reset();
-        fresh.record.reset();
-        fresh.inputScript.reset();
-        auto window = game->releaseWindow();
-        game.reset();
-        {
-            app::GameApp viewer;
-            viewer.adoptWindow(window);
-            if (viewer.loadReplay(watch, &error) && viewer.start(watch, &error))
-                viewer.runWindow(watch);
-            else
-                std::fprintf(stderr, "runestack: %s\n", error.c_str());
-            window = viewer.releaseWindow();
-        }
-        game = std::make_unique<app::GameApp>();
-        game->adoptWindow(window);
-        if (!game->start(fresh, &error)) {
-            std::fprintf(stderr, "runestack: %s\n", error.c_str());
-            return 1;
-        }
-        rc = game->runWindow(fresh);
-    }
-    return rc;
+    // The window's sessions: the game, and each kept game the player asks to watch from the
+    // game-over page, played in the same window, followed by a fresh game.
+    return app::WindowRun(std::move(game), options).run();
 }

@@ -1,11 +1,13 @@
 // runestack as a web page: the same game as the desktop window, in the page's canvas. The
-// browser calls the program once a frame (requestAnimationFrame), so the window session runs a
-// frame at a time. The command line comes from the page's address (shell.html): "?seed=7"
+// browser calls the program once a frame (requestAnimationFrame), so the window's sessions (the
+// game, a kept game watched from the game-over page, the fresh game after it) run a frame at a
+// time. The command line comes from the page's address (shell.html): "?seed=7"
 // is "--seed=7".
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ constexpr const char* kDataDir = "/persistent/runestack";
 
 struct Page {
     app::Options options;
-    std::unique_ptr<app::GameApp> game;
+    std::unique_ptr<app::WindowRun> run;
     std::unique_ptr<web::StoredFiles> stored;
     long long frames = 0;
 };
@@ -40,9 +42,14 @@ void stopWith(const std::string& text) {
         text.c_str());
 }
 
+// The app of the session that runs now, if any.
+app::GameApp* current() {
+    return page && page->run ? page->run->current() : nullptr;
+}
+
 void frame() {
     const double start = emscripten_get_now();
-    const bool goes = page->game->windowFrame();
+    const bool goes = page->run->frame();
     page->stored->flushIfChanged();
     ++page->frames;
     // The page's figures, read by the web test: frames run, and this frame's own time.
@@ -56,21 +63,22 @@ void frame() {
         },
         static_cast<double>(page->frames), emscripten_get_now() - start);
     if (goes) return;
-    page->game->endWindow();
+    page->run->end();
     page->stored->flushIfChanged();
     emscripten_cancel_main_loop();
-    // A page has nowhere to quit to, and watching a kept game needs the desktop's loop.
-    stopWith(page->game->watchRequest() ? "watching a kept game is for the desktop game; reload the page to play"
-                                        : "the game has ended; reload the page to play again");
+    // A page has nowhere to quit to.
+    stopWith("the game has ended; reload the page to play again");
 }
 
 // The tab was hidden (another tab, another app, the phone's screen off): mid-game this is the
 // pause page, as when a phone game goes to the background; what changed is written back now,
-// since a hidden tab may be closed without another frame.
+// since a hidden tab may be closed without another frame. A kept game being watched just waits
+// (the browser runs no frames for a hidden tab); its own recorded pauses are its own.
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden && page && page->game) {
-        page->game->onFocusLost();
-        page->game->settings().save();
+    app::GameApp* game = current();
+    if (e->hidden && game && !game->replaying()) {
+        game->onFocusLost();
+        game->settings().save();
         page->stored->flushIfChanged();
     }
     return EM_FALSE;
@@ -83,12 +91,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rs_web_rect(const char* path) {
     static std::string out;
     out.clear();
-    if (!page || !page->game) return out.c_str();
-    const engine::Object* o = page->game->world().find(path);
+    app::GameApp* game = current();
+    if (!game) return out.c_str();
+    const engine::Object* o = game->world().find(path);
     const auto* rt = o ? o->getComponent<engine::RectTransform>() : nullptr;
     if (!rt) return out.c_str();
     const engine::Rect r = rt->screenRect();
-    const float top = static_cast<float>(page->game->world().screen().height) - (r.y + r.height);
+    const float top = static_cast<float>(game->world().screen().height) - (r.y + r.height);
     out = std::to_string(r.x) + " " + std::to_string(top) + " " + std::to_string(r.width) + " " +
           std::to_string(r.height);
     return out.c_str();
@@ -114,19 +123,22 @@ int main(int argc, char** argv) {
         options.screenWidth = static_cast<int>(cssWidth);
         options.screenHeight = static_cast<int>(cssHeight);
     }
-    page->game = std::make_unique<app::GameApp>();
+    auto game = std::make_unique<app::GameApp>();
     std::string error;
-    if (!page->game->openWindow(options, &error) || !page->game->start(options, &error)) {
+    if (!game->openWindow(options, &error) || !game->start(options, &error)) {
         stopWith(error);
         return 1;
     }
+    const std::filesystem::path data = game->dirs().data;
+    // Each game of the player's opens links and shares in the page's ways.
+    page->run = std::make_unique<app::WindowRun>(std::move(game), options,
+                                                 [](app::GameApp& g) { web::installPageServices(g.world()); });
     int rc = 0;
-    if (!page->game->beginWindow(options, &rc)) {
+    if (!page->run->begin(&rc)) {
         stopWith("the game could not start");
         return rc;
     }
-    web::installPageServices(page->game->world());
-    page->stored = std::make_unique<web::StoredFiles>(page->game->dirs().data);
+    page->stored = std::make_unique<web::StoredFiles>(data);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     // Every display frame, as the browser paints; the window paces nothing itself here.
     emscripten_set_main_loop(frame, 0, 0);

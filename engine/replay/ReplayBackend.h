@@ -55,9 +55,10 @@ public:
     const FrameEvents& events() const { return events_; }
     const Header& header() const { return reader_.header(); }
     unsigned long long position() const { return reader_.position(); }
+    // The frame handed over last is one that runs unseen (before skipUntil's frame).
+    bool skipping() const { return reader_.position() < skipUntil_; }
 
 private:
-    bool skipping() const { return reader_.position() < skipUntil_; }
     Reader reader_;
     Backend* inner_;
     InputState scratch_;

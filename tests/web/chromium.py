@@ -119,6 +119,7 @@ class Browser:
         self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=120, suppress_origin=True)
         self.next_id = 0
         self.console = []
+        self.errors = []  # the page's uncaught exceptions, all of them (console may be cleared)
         self.call("Runtime.enable")
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
@@ -130,7 +131,10 @@ class Browser:
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in msg["params"]["args"])
             self.console.append(text)
         elif msg.get("method") == "Runtime.exceptionThrown":
-            self.console.append("exception: " + json.dumps(msg["params"]["exceptionDetails"])[:500])
+            details = msg["params"]["exceptionDetails"]
+            what = details.get("exception", {}).get("description", details.get("text", ""))
+            self.console.append("exception: " + what[:1500] + " " + json.dumps(details)[:500])
+            self.errors.append(self.console[-1])
 
     def call(self, method, **params):
         self.next_id += 1

@@ -5,13 +5,16 @@
 
 Serves the page from localhost, loads it at 390 x 844 with touch, skips the how-to-play and
 taps PLAY by touch events, plays with taps and swipes until the game is over, and checks the
-screenshots' pixels. Then reloads the page and finds the best score stored in IndexedDB, on
-the menu and in the stored settings. Prints the page's figures: transferred size (gzip), time
+screenshots' pixels. WATCH BEST on the game-over page plays the kept game back in the page
+under the REPLAY mark, with the same log lines, to its end and a fresh game's menu. Then
+reloads the page and finds the best score stored in IndexedDB, on the menu and in the stored
+settings; plays a second game, and a tap ends its replay. Prints the page's figures: transferred size (gzip), time
 to the first frame, frame times during play. Exit status 0 when every check holds.
 """
 import gzip
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -49,11 +52,11 @@ def centre(r):
     return r[0] + r[2] / 2, r[1] + r[3] / 2
 
 
-def wait_for_log(b, text, timeout):
+def wait_for_log(b, text, timeout, since=0):
     deadline = time.time() + timeout
     while time.time() < deadline:
         b.eval("0")  # takes the console lines that came meanwhile
-        if any(line == text for line in b.console):
+        if any(line == text for line in b.console[since:]):
             return True
         time.sleep(0.1)
     return False
@@ -75,6 +78,129 @@ def after_frames(b, n, timeout=30):
     """Waits until the game has run n more frames."""
     start = frames(b)
     b.wait_for(f"(Module.rsFrames || 0) >= {start + n}", timeout)
+
+
+def red(c):
+    return c[0] > 200 and c[1] < 140 and c[2] < 140
+
+
+SCORE_LINE = re.compile(r"score (\d+) best (\d+) frames (\d+)$")
+
+
+def game_lines(lines):
+    """The game's own log lines: what the app and the page say about themselves are not."""
+    return [line for line in lines if not line.startswith("runestack: ") and not SCORE_LINE.match(line)]
+
+
+def upto_gameover(lines):
+    return lines[:lines.index("GAMEOVER") + 1] if "GAMEOVER" in lines else lines
+
+
+def play_to_gameover(b, shot=None):
+    """Plays by touch until the game is over (true) or 120 blocks have dropped (false). A few
+    columns at the left, in turn: four taps at the left edge take the block to the first
+    column, taps right of it from there to the next ones, and a swipe down drops it."""
+    left = 8
+    board_y = HEIGHT * 0.55
+    start = len(b.console)
+    for drop in range(120):
+        for _ in range(4):
+            b.tap(left, board_y)
+            after_frames(b, 3)
+        for _ in range(drop % 3):
+            b.tap(WIDTH * 0.5, board_y)
+            after_frames(b, 3)
+        swipe_down(b, WIDTH / 2, HEIGHT * 0.35, HEIGHT * 0.75)
+        after_frames(b, 30)
+        if drop == 4 and shot:
+            b.screenshot(shot)
+        b.eval("0")
+        if "GAMEOVER" in b.console[start:]:
+            return True
+    return False
+
+
+def wait_for_replay_mark(b, start):
+    mark = None
+    deadline = time.time() + 60
+    while time.time() < deadline and mark is None:
+        after_frames(b, 5)
+        mark = rect(b, "ReplayMark/Label")
+    if mark is None:
+        print("\n".join(b.console[start:][-20:]))
+    return mark
+
+
+def wait_for_fresh_menu(b, shot):
+    """The menu of a fresh game (the replay's mark gone): PLAY's rectangle, or None."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        after_frames(b, 10)
+        play = rect(b, "Canvas/SafeArea/MenuPanel/PlayButton")
+        if not play or rect(b, "ReplayMark/Label"):
+            continue
+        menu = b.screenshot(shot)
+        if menu.share(play[0], play[1], play[0] + play[2], play[1] + play[3], green) > 0.5:
+            return play
+    return None
+
+
+def watch_best(b, out, best_score):
+    """WATCH BEST on the game-over page: the kept game plays in the page with the REPLAY mark,
+    says the same log lines as when it was played, ends with its score, and a fresh game's menu
+    follows, as in the desktop window."""
+    b.eval("0")
+    played = upto_gameover(game_lines(b.console))
+    watch = rect(b, "Canvas/SafeArea/GameOverPanel/Box/WatchButton")
+    if not check(watch is not None, "the game-over page has WATCH BEST"):
+        return
+    start = len(b.console)
+    b.tap(*centre(watch))
+    mark = wait_for_replay_mark(b, start)
+    if not check(mark is not None, "a tap on WATCH BEST starts the replay"):
+        return
+    # Into the kept game: the board under the mark.
+    after_frames(b, 120)
+    shot = b.screenshot(os.path.join(out, "replay.png"))
+    share = shot.share(mark[0], mark[1], mark[0] + mark[2], mark[1] + mark[3], red)
+    check(share > 0.05, f"the replay shows the red REPLAY mark ({share:.3f} of its box red)")
+    again = rect(b, "Canvas/SafeArea/GameOverPanel/Box/AgainButton")
+    check(again is None or shot.share(again[0], again[1], again[0] + again[2], again[1] + again[3], green) < 0.1,
+          "the game-over page is gone while the replay plays")
+
+    # To its end, at the pace it was played; a look at it on the way.
+    ended = None
+    later = b.eval("Module.rsFrames") + 1200
+    deadline = time.time() + 240
+    while time.time() < deadline and ended is None:
+        time.sleep(0.5)
+        if later and frames(b) >= later:
+            later = None
+            shot = b.screenshot(os.path.join(out, "replay-later.png"))
+            check(shot.share(mark[0], mark[1], mark[0] + mark[2], mark[1] + mark[3], red) > 0.05,
+                  "the REPLAY mark stays over the game as it plays")
+        b.eval("0")
+        ended = next((m for m in map(SCORE_LINE.match, b.console[start:]) if m), None)
+    if not check(ended is not None, "the replay plays to its end and says its score"):
+        print("\n".join(b.console[start:][-20:]))
+        return
+    check(float(ended.group(1)) == best_score and float(ended.group(2)) == best_score,
+          f"the replay ends with the kept game's score and best ({ended.group(0)}; stored best {best_score:.0f})")
+    replayed = upto_gameover(game_lines(b.console[start:]))
+    check(replayed == played and "GAMEOVER" in replayed,
+          f"the replay says the game's log lines, in order ({len(replayed)} lines; {len(played)} when played)")
+    if replayed != played:
+        diff = next((i for i, (x, y) in enumerate(zip(replayed, played)) if x != y), min(len(replayed), len(played)))
+        print(f"  first difference at line {diff}: {replayed[diff:diff + 3]} / {played[diff:diff + 3]}")
+
+    # Then the menu of a fresh game, without the mark.
+    check(wait_for_fresh_menu(b, os.path.join(out, "after-replay.png")) is not None,
+          "after the replay a fresh game's menu comes, as on the desktop")
+    check(rect(b, "ReplayMark/Label") is None, "the REPLAY mark is gone after the replay")
+    b.eval("0")
+    check(b.console[start:].count("load EscenaGame") == 2,
+          "the replay and the fresh game each load the game scene "
+          f"({b.console[start:].count('load EscenaGame')} times)")
 
 
 def main():
@@ -149,29 +275,7 @@ def run(b, url, out, sizes):
     pause = rect(b, "Canvas/SafeArea/GamePanel/PauseButton")
     check(pause is not None and pause[1] < HEIGHT / 4, f"the pause button is at the top ({pause})")
 
-    # A few columns at the left, in turn: four taps at the left edge take the block to the
-    # first column, taps right of it from there to the next ones.
-    left, right = 8, WIDTH - 8
-    board_y = HEIGHT * 0.55
-    over = False
-    shots = 0
-    for drop in range(120):
-        for _ in range(4):
-            b.tap(left, board_y)
-            after_frames(b, 3)
-        col = drop % 3
-        for _ in range(col):
-            b.tap(WIDTH * 0.5, board_y)
-            after_frames(b, 3)
-        swipe_down(b, WIDTH / 2, HEIGHT * 0.35, HEIGHT * 0.75)
-        after_frames(b, 30)
-        if drop == 4:
-            b.screenshot(os.path.join(out, "playing.png"))
-            shots += 1
-        b.eval("0")
-        if "GAMEOVER" in b.console:
-            over = True
-            break
+    over = play_to_gameover(b, os.path.join(out, "playing.png"))
     check(over, "the game ends once the columns are full")
     frame_ms = b.eval("Module.rsFrameMs.slice()")
     after_frames(b, 180)
@@ -183,6 +287,8 @@ def run(b, url, out, sizes):
                         "FS.readFile('/persistent/runestack/settings.txt', {encoding: 'utf8'})", 30) or ""
     best_line = [line for line in stored.splitlines() if line.startswith("float\tscoreMax\t")]
     check(bool(best_line) and float(best_line[0].split("\t")[2]) > 0, f"the game stored a best score ({best_line})")
+    best_score = float(best_line[0].split("\t")[2]) if best_line else -1
+    watch_best(b, out, best_score)
 
     # A fresh load of the page: the stored best comes back from IndexedDB, and the how-to-play
     # is not shown again.
@@ -246,7 +352,37 @@ def run(b, url, out, sizes):
         after_frames(b, 3)
     check(wait_for_log(b, "PAUSED", 30), "a mouse click on the pause button pauses")
 
-    errors = [line for line in b.console if line.startswith("exception:") or "Aborted" in line]
+    # Another game to its end, then WATCH BEST again, and a tap ends the replay: the fresh
+    # game's menu, as when a key ends it on the desktop.
+    after_frames(b, 60)
+    start = len(b.console)
+    b.tap(*centre(resume))
+    resumed = wait_for_log(b, "PLAYING", 30, start)
+    check(resumed and play_to_gameover(b, os.path.join(out, "second-game.png")), "a second game plays to its end")
+    watch = None
+    deadline = time.time() + 60
+    while time.time() < deadline and watch is None:
+        after_frames(b, 10)
+        watch = rect(b, "Canvas/SafeArea/GameOverPanel/Box/WatchButton")
+    after_frames(b, 180)
+    start = len(b.console)
+    if check(watch is not None, "the second game's game-over page has WATCH BEST"):
+        b.tap(*centre(watch))
+        mark = wait_for_replay_mark(b, start)
+        if check(mark is not None, "WATCH BEST starts the replay again"):
+            after_frames(b, 120)
+            b.tap(WIDTH / 2, HEIGHT * 0.55)
+            stopped = re.compile(r"replay ended by the viewer at frame (\d+)$")
+            deadline = time.time() + 30
+            line = None
+            while time.time() < deadline and line is None:
+                after_frames(b, 5)
+                line = next((m for m in map(stopped.match, b.console[start:]) if m), None)
+            check(line is not None, f"a tap ends the replay and says where ({line and line.group(0)})")
+            check(wait_for_fresh_menu(b, os.path.join(out, "after-tap.png")) is not None,
+                  "after a tap ends the replay a fresh game's menu comes")
+
+    errors = b.errors + [line for line in b.console if "Aborted" in line]
     check(not errors, f"no script errors ({errors[:3]})")
 
     print("figures:")
