@@ -1,10 +1,10 @@
-#include "engine/render/ImageScale.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "engine/render/ImageScale.h"
 
 using namespace engine;
 
@@ -65,7 +65,8 @@ Image reference(const Image& src, Region r, int w, int h, bool flipX, bool flipY
                         row[c] += pre(fx + static_cast<int>(i), fy + static_cast<int>(j), c) * wx[i];
                 for (int c = 0; c < 4; ++c) acc[c] += row[c] * wy[j];
             }
-            std::uint8_t* o = &out.rgba[(static_cast<std::size_t>(flipY ? h - 1 - y : y) * w + (flipX ? w - 1 - x : x)) * 4];
+            std::uint8_t* o =
+                &out.rgba[(static_cast<std::size_t>(flipY ? h - 1 - y : y) * w + (flipX ? w - 1 - x : x)) * 4];
             const float a = std::clamp(acc[3], 0.0f, 255.0f);
             o[3] = static_cast<std::uint8_t>(std::lround(a));
             for (int c = 0; c < 3; ++c) {
