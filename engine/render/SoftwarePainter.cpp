@@ -217,40 +217,46 @@ void SoftwarePainter::text(const DrawList& list, const DrawCommand& c, Image& ta
     if (text_.paint(list, c, target, textQuad_)) triangles(textQuad_, textQuad_.commands().front(), target);
 }
 
-// A sprite at its drawn size with what its rows hold.
+// A sprite at its drawn size with what its rows hold: runs of opaque pixels (copied) and of
+// partly clear ones (blended); clear pixels are left out. Stretches shorter than kMinRun are
+// blended with the run beside them, so a row has at most about two runs per kMinRun pixels.
 SoftwarePainter::Scaled SoftwarePainter::scaledSprite(Image made) {
+    constexpr int kMinRun = 8;
     const int w = made.width, h = made.height;
     Scaled sprite;
     sprite.image = std::move(made);
     sprite.opaque = true;
-    const auto rows = static_cast<std::size_t>(h);
-    sprite.first.resize(rows);
-    sprite.end.resize(rows);
-    sprite.solidFirst.resize(rows);
-    sprite.solidEnd.resize(rows);
+    sprite.rowStart.reserve(static_cast<std::size_t>(h) + 1);
     for (int y = 0; y < h; ++y) {
+        sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
         const std::uint8_t* row = &sprite.image.rgba[static_cast<std::size_t>(y) * w * 4];
-        int a = 0, b = w;
-        while (a < w && row[a * 4 + 3] == 0) ++a;
-        while (b > a && row[(b - 1) * 4 + 3] == 0) --b;
-        // The longest run of opaque pixels.
-        int bestFirst = a, bestEnd = a;
-        for (int x = a; x < b;) {
-            if (row[x * 4 + 3] != 255) {
-                ++x;
-                continue;
-            }
+        auto kind = [&](int x) { return row[x * 4 + 3] == 0 ? 0 : row[x * 4 + 3] == 255 ? 2 : 1; };
+        for (int x = 0; x < w;) {
+            int k = kind(x);
             const int from = x;
-            while (x < b && row[x * 4 + 3] == 255) ++x;
-            if (x - from > bestEnd - bestFirst) bestFirst = from, bestEnd = x;
+            while (x < w && kind(x) == k) ++x;
+            if (k == 0) {  // the margins and long clear stretches are left out
+                if (from == 0 || x == w || x - from >= kMinRun) continue;
+                k = 1;
+            } else if (k == 2 && x - from < kMinRun) {
+                k = 1;
+            }
+            Run* last = sprite.runs.size() > sprite.rowStart.back() ? &sprite.runs.back() : nullptr;
+            if (last && last->x1 == from && last->copy == (k == 2))
+                last->x1 = x;
+            else
+                sprite.runs.push_back({from, x, k == 2});
         }
-        if (bestFirst != 0 || bestEnd != w) sprite.opaque = false;
-        sprite.first[static_cast<std::size_t>(y)] = a;
-        sprite.end[static_cast<std::size_t>(y)] = b;
-        sprite.solidFirst[static_cast<std::size_t>(y)] = bestFirst;
-        sprite.solidEnd[static_cast<std::size_t>(y)] = bestEnd;
+        const std::size_t n = sprite.runs.size() - sprite.rowStart.back();
+        if (n != 1 || !sprite.runs.back().copy || sprite.runs.back().x0 != 0 || sprite.runs.back().x1 != w)
+            sprite.opaque = false;
     }
+    sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
     return sprite;
+}
+
+std::size_t SoftwarePainter::Scaled::bytes() const {
+    return image.rgba.size() + tinted.rgba.size() + runs.size() * sizeof(Run) + rowStart.size() * sizeof(std::uint32_t);
 }
 
 // Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture
@@ -306,7 +312,9 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
     if (!kept) {
         Image made = resampleRegion(tex, key.region, w, h, key.flipX, key.flipY, true);
         if (made.empty()) return true;
-        kept = &scaled_.put(key, c.texture, scaledSprite(std::move(made)), bytes);
+        Scaled sprite = scaledSprite(std::move(made));
+        const std::size_t spriteBytes = sprite.bytes();
+        kept = &scaled_.put(key, c.texture, std::move(sprite), spriteBytes);
     }
     const Tint t = tintOf(colour);
     unsigned tint[4] = {t.r, t.g, t.b, t.a};
@@ -327,7 +335,8 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
                         static_cast<std::uint8_t>(span::div255(grown.tinted.rgba[i + k] * tint[k]));
             grown.tintedBy = asked;
             grown.hasTinted = true;
-            kept = &scaled_.put(key, c.texture, std::move(grown), bytes * 2);
+            const std::size_t grownBytes = grown.bytes();
+            kept = &scaled_.put(key, c.texture, std::move(grown), grownBytes);
         }
         kept->lastTint = asked;
         kept->hasLastTint = true;
@@ -340,23 +349,22 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
     // Opaque runs are copied when the pixels drawn are the kept ones as they are.
     const bool solid = white && t.a == 255;
     for (int y = box.y0; y < box.y1; ++y) {
-        // Only the columns of the row that are not clear.
         const auto row = static_cast<std::size_t>(y - py0);
-        const int xa = std::max(box.x0, px0 + kept->first[row]), xb = std::min(box.x1, px0 + kept->end[row]);
-        if (xa >= xb) continue;
-        const std::uint8_t* s = &pixels->rgba[(row * w + static_cast<std::size_t>(xa - px0)) * 4];
-        std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
-        if (!white) {
-            span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
-            continue;
+        const std::uint8_t* srcRow = &pixels->rgba[row * w * 4];
+        std::uint8_t* dstRow = &target.rgba[static_cast<std::size_t>(y) * target.width * 4];
+        for (std::uint32_t r = kept->rowStart[row]; r < kept->rowStart[row + 1]; ++r) {
+            const Run& run = kept->runs[r];
+            const int xa = std::max(box.x0, px0 + run.x0), xb = std::min(box.x1, px0 + run.x1);
+            if (xa >= xb) continue;
+            const std::uint8_t* s = srcRow + static_cast<std::size_t>(xa - px0) * 4;
+            std::uint8_t* dst = dstRow + static_cast<std::size_t>(xa) * 4;
+            if (!white)
+                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
+            else if (solid && run.copy)
+                std::memcpy(dst, s, static_cast<std::size_t>(xb - xa) * 4);
+            else
+                span::blend<span::Source::Texels, false>(dst, s, xb - xa, tint);
         }
-        const int sa = solid ? std::clamp(px0 + kept->solidFirst[row], xa, xb) : xb;
-        const int sb = solid ? std::clamp(px0 + kept->solidEnd[row], sa, xb) : xb;
-        span::blend<span::Source::Texels, false>(dst, s, sa - xa, tint);
-        std::memcpy(dst + static_cast<std::size_t>(sa - xa) * 4, s + static_cast<std::size_t>(sa - xa) * 4,
-                    static_cast<std::size_t>(sb - sa) * 4);
-        span::blend<span::Source::Texels, false>(dst + static_cast<std::size_t>(sb - xa) * 4,
-                                                 s + static_cast<std::size_t>(sb - xa) * 4, xb - sb, tint);
     }
     return true;
 }

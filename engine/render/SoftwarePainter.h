@@ -48,17 +48,23 @@ private:
 
     std::size_t fixedCapacity_;
     std::size_t usedThisPaint_ = 0;  // bytes of kept copies this picture draws
+    struct Run {
+        std::int32_t x0, x1;  // columns of a row
+        bool copy;            // every pixel opaque
+    };
     struct Scaled {
         Image image;
-        bool opaque = false;  // every pixel has full alpha: rows are copied
-        // Per row, the columns [first, end) outside which every pixel is clear, and the longest
-        // run [solidFirst, solidEnd) of opaque pixels.
-        std::vector<std::int32_t> first, end, solidFirst, solidEnd;
+        bool opaque = false;  // every pixel has full alpha
+        // The rows' runs of pixels that are not clear, row by row: row y's are
+        // runs[rowStart[y], rowStart[y + 1]).
+        std::vector<Run> runs;
+        std::vector<std::uint32_t> rowStart;
         // The tint last asked for, and a copy with one tint applied (kept when a tint is asked
         // for twice running; it counts in the bound).
         Rgba8 lastTint, tintedBy;
         bool hasLastTint = false, hasTinted = false;
         Image tinted;
+        std::size_t bytes() const;  // what it holds, as counted in the bound
     };
     static Scaled scaledSprite(Image made);
     // An upright quad on the picture: the pixels it spans, those of them its clip lets it draw
