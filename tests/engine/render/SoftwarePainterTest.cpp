@@ -16,7 +16,8 @@ unsigned div255(unsigned x) {
 }
 
 // A sprite whose rows have clear margins of different widths, with clear, partly clear and
-// opaque pixels of many colours in between.
+// opaque pixels of many colours in between: scattered on some rows, in long opaque and clear
+// stretches on others.
 std::shared_ptr<const Image> marginSprite(int w, int h) {
     auto img = std::make_shared<Image>(w, h);
     for (int y = 0; y < h; ++y)
@@ -25,7 +26,11 @@ std::shared_ptr<const Image> marginSprite(int w, int h) {
             p[0] = static_cast<std::uint8_t>(x * 37 + y * 11);
             p[1] = static_cast<std::uint8_t>(x * 5 + y * 53);
             p[2] = static_cast<std::uint8_t>(200 - x * 7);
-            p[3] = static_cast<std::uint8_t>((x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256);
+            const int band = (x + y * 5) % 24;
+            if (y % 3 == 0 || band >= 21 || (band >= 10 && band < 12))
+                p[3] = static_cast<std::uint8_t>((x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256);
+            else
+                p[3] = band < 10 ? 255 : 0;
         }
     return img;
 }
@@ -34,12 +39,12 @@ std::shared_ptr<const Image> marginSprite(int w, int h) {
 
 // An upright sprite drawn at its own size is the per-pixel source-over of its premultiplied
 // texels times the tint, to the last bit: white, a fade (one factor for every channel) and a
-// colour, cut by a clip through the rows' clear margins.
+// colour, cut by a clip through the rows' clear margins and runs.
 TEST(SoftwarePainter, UprightSpritesBlendExactlyWithEveryKindOfTint) {
-    constexpr int kW = 24, kH = 20, kSize = 32;
+    constexpr int kW = 48, kH = 20, kSize = 56;
     const auto sprite = marginSprite(kW, kH);
     const Rgba8 tints[] = {{255, 255, 255, 255}, {255, 255, 255, 140}, {255, 128, 40, 200}, {90, 200, 255, 255}};
-    const ClipRect clip{5, 0, 20, 32};
+    const ClipRect clip{5, 0, 41, kSize};
     for (const Rgba8& tint : tints) {
         DrawList list;
         list.clear({30, 60, 90, 255});
