@@ -66,15 +66,6 @@ inline std::uint32_t scalePixel(std::uint32_t v, unsigned k) {
     return lo | hi;
 }
 
-// blendPixel on whole words: premultiplied s (no channel above its alpha `a`) over *d, whose
-// alpha stays. With no channel above alpha, no sum passes 255, so the lanes never carry.
-inline void blendWord(std::uint8_t* d, std::uint32_t s, unsigned a) {
-    if (a == 0) return;
-    const std::uint32_t dst = loadPixel(d);
-    const std::uint32_t out = a == 255 ? s : s + scalePixel(dst, 255 - a);
-    storePixel(d, (out & ~kAlphaMask) | (dst & kAlphaMask));
-}
-
 // A vertex colour as the factors a premultiplied texel is multiplied by (0..255 each).
 struct Tint {
     unsigned r, g, b, a;
