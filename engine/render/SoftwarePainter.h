@@ -1,9 +1,12 @@
 #pragma once
 // Paints a draw list into a picture on the CPU: what the window would show, for headless
-// screenshots and pixel tests. Upright sprites are copied from copies resampled to their drawn
-// size (kept in a bounded cache); other triangles are filled span by span with fixed-point
-// texture coordinates and colours. Textures are kept premultiplied; the picture is opaque.
-// Text runs are rendered with the window's fonts (TextRaster.h) and drawn as textured quads.
+// screenshots and pixel tests. Upright sprites are drawn from premultiplied copies resampled to
+// their drawn size, row by row in runs: opaque runs are copied, partly clear ones blended in
+// integer lanes (SpanBlend.h), clear ones skipped; a tint asked for twice running is kept
+// applied in a copy. Other triangles are filled span by span with fixed-point texture
+// coordinates and colours. Text runs are rendered with the window's fonts (TextRaster.h).
+// Memory: resampled copies (with their runs and tinted copies) and whole premultiplied
+// textures are two caches, each bounded by `cacheBytes` (by default three pictures' worth).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
