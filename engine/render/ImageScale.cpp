@@ -46,6 +46,14 @@ Taps taps(int srcSize, int dstSize) {
     return t;
 }
 
+// v (0..255) rounded half away from zero, as std::lround does, without the library call: the
+// fraction v - trunc(v) is exact in floats.
+inline std::uint8_t roundByte(float v) {
+    if (!(v > 0)) return 0;
+    const int i = static_cast<int>(v);
+    return static_cast<std::uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
+}
+
 }  // namespace
 
 Image premultiply(const Image& src) {
@@ -90,27 +98,30 @@ Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool 
         }
     }
     Image out(w, h);
+    // The vertical pass a whole row at a time: each sum is taken in the same order as one
+    // pixel at a time, so the result is the same to the bit.
+    std::vector<float> acc(static_cast<std::size_t>(w) * 4);
     std::size_t k = 0;
     for (int y = 0; y < h; ++y) {
         const int oy = flipY ? h - 1 - y : y;
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int j = 0; j < ty.count[y]; ++j, ++k) {
+            const float* q = &rows[static_cast<std::size_t>(ty.first[y] + j) * w * 4];
+            const float wt = ty.weights[k];
+            for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += q[i] * wt;
+        }
         for (int x = 0; x < w; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            std::size_t kk = k;
-            for (int j = 0; j < ty.count[y]; ++j, ++kk) {
-                const float* q = &rows[(static_cast<std::size_t>(ty.first[y] + j) * w + x) * 4];
-                for (int c = 0; c < 4; ++c) acc[c] += q[c] * ty.weights[kk];
-            }
+            const float* p = &acc[static_cast<std::size_t>(x) * 4];
             const int ox = flipX ? w - 1 - x : x;
             std::uint8_t* o = &out.rgba[(static_cast<std::size_t>(oy) * w + ox) * 4];
-            const float a = std::clamp(acc[3], 0.0f, 255.0f);
-            o[3] = static_cast<std::uint8_t>(std::lround(a));
+            const float a = std::clamp(p[3], 0.0f, 255.0f);
+            o[3] = roundByte(a);
             for (int c = 0; c < 3; ++c) {
-                float v = acc[c];
+                float v = p[c];
                 if (!premultiplied) v = a > 0 ? v * 255.0f / a : 0;
-                o[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+                o[c] = roundByte(std::clamp(v, 0.0f, 255.0f));
             }
         }
-        k += static_cast<std::size_t>(ty.count[y]);
     }
     return out;
 }

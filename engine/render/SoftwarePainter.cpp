@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/SpanBlend.h"
+
 namespace engine {
 
 namespace {
@@ -14,10 +16,7 @@ inline unsigned div255(unsigned x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
-struct Box {
-    int x0, y0, x1, y1;  // half-open
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
+using Box = SoftwarePainter::Box;
 
 Box clipBox(const DrawCommand& c, const Image& target) {
     Box b{0, 0, target.width, target.height};
@@ -67,15 +66,6 @@ inline std::uint32_t scalePixel(std::uint32_t v, unsigned k) {
     return lo | hi;
 }
 
-// blendPixel on whole words: premultiplied s (no channel above its alpha `a`) over *d, whose
-// alpha stays. With no channel above alpha, no sum passes 255, so the lanes never carry.
-inline void blendWord(std::uint8_t* d, std::uint32_t s, unsigned a) {
-    if (a == 0) return;
-    const std::uint32_t dst = loadPixel(d);
-    const std::uint32_t out = a == 255 ? s : s + scalePixel(dst, 255 - a);
-    storePixel(d, (out & ~kAlphaMask) | (dst & kAlphaMask));
-}
-
 // A vertex colour as the factors a premultiplied texel is multiplied by (0..255 each).
 struct Tint {
     unsigned r, g, b, a;
@@ -114,7 +104,7 @@ const Image* SoftwarePainter::premultiplied(const std::shared_ptr<const Image>& 
     return &whole_.put(key, image, std::move(p), bytes);
 }
 
-void SoftwarePainter::paint(const DrawList& list, Image& target) {
+void SoftwarePainter::paint(const DrawList& list, Image& target, const Rgba8* ground) {
     if (target.empty()) return;
     const std::size_t capacity =
         fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, target.rgba.size() * 3);
@@ -123,7 +113,13 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
     scaled_.sweep();
     whole_.sweep();
     usedThisPaint_ = 0;
-    for (const DrawCommand& c : list.commands()) {
+    const bool coveredWhole = findHidden(list, target);
+    if (ground && !coveredWhole) fillRect(target, {0, 0, target.width, target.height}, *ground, false);
+    const auto& commands = list.commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (hidden_[i]) continue;
+        const DrawCommand& c = commands[i];
+        mustKeep_ = cover_[i];
         switch (c.kind) {
             case DrawCommand::Kind::Clear: {
                 const Box b = clipBox(c, target);
@@ -138,6 +134,73 @@ void SoftwarePainter::paint(const DrawList& list, Image& target) {
                 break;
         }
     }
+    mustKeep_ = false;
+}
+
+std::optional<SoftwarePainter::Box> SoftwarePainter::bounds(const DrawList& list, const DrawCommand& c,
+                                                            const Image& target) {
+    const Box clip = clipBox(c, target);
+    if (c.kind == DrawCommand::Kind::Clear || (c.kind == DrawCommand::Kind::Text && c.clipped)) return clip;
+    if (c.kind != DrawCommand::Kind::Triangles) return std::nullopt;  // text is placed as it is drawn
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    const auto& ix = list.indices();
+    const auto& vs = list.vertices();
+    for (std::uint32_t i = c.first; i < c.first + c.count && i < ix.size(); ++i) {
+        const Vec2 p = vs[static_cast<std::size_t>(ix[i])].position;
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX && minY <= maxY)) return Box{};  // nothing drawn
+    if (!std::isfinite(minX + minY + maxX + maxY)) return clip;
+    // The pixels whose centres the vertices span, and one more on each side for rounding.
+    const auto edge = [](float v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5f), -1e9f, 1e9f)); };
+    return Box{std::max(clip.x0, edge(minX) - 1), std::max(clip.y0, edge(minY) - 1), std::min(clip.x1, edge(maxX) + 1),
+               std::min(clip.y1, edge(maxY) + 1)};
+}
+
+std::optional<SoftwarePainter::Box> SoftwarePainter::opaqueCover(const DrawList& list, const DrawCommand& c,
+                                                                 const Image& target) {
+    if (c.kind == DrawCommand::Kind::Clear) return clipBox(c, target);
+    if (c.kind != DrawCommand::Kind::Triangles || c.count != 6) return std::nullopt;
+    const std::optional<Placed> p = place(list, c, c.first, target);
+    if (!p || p->box.empty()) return std::nullopt;
+    if (!c.texture) {
+        if (c.blend == BlendMode::None || p->colour.a == 255) return p->box;
+        return std::nullopt;
+    }
+    // A sprite is opaque by its copy at the drawn size, when one is kept.
+    if (p->colour.a != 255) return std::nullopt;
+    const Scaled* kept = scaled_.find(p->key, c.texture);
+    if (kept && kept->opaque) return p->box;
+    return std::nullopt;
+}
+
+bool SoftwarePainter::findHidden(const DrawList& list, const Image& target) {
+    const auto& commands = list.commands();
+    hidden_.assign(commands.size(), false);
+    cover_.assign(commands.size(), false);
+    constexpr int kMaxCovers = 8;
+    Box covers[kMaxCovers];
+    int n = 0;
+    const Box whole{0, 0, target.width, target.height};
+    bool coveredWhole = false;
+    for (std::size_t i = commands.size(); i-- > 0;) {
+        const DrawCommand& c = commands[i];
+        if (n > 0) {
+            const Box b = bounds(list, c, target).value_or(whole);
+            for (int k = 0; k < n && !hidden_[i]; ++k) hidden_[i] = covers[k].contains(b);
+            if (hidden_[i]) continue;
+        }
+        if (n == kMaxCovers) continue;
+        if (const std::optional<Box> cover = opaqueCover(list, c, target)) {
+            covers[n++] = *cover;
+            cover_[i] = true;
+            coveredWhole = coveredWhole || cover->contains(whole);
+        }
+    }
+    return coveredWhole;
 }
 
 void SoftwarePainter::text(const DrawList& list, const DrawCommand& c, Image& target) {
@@ -145,86 +208,153 @@ void SoftwarePainter::text(const DrawList& list, const DrawCommand& c, Image& ta
     if (text_.paint(list, c, target, textQuad_)) triangles(textQuad_, textQuad_.commands().front(), target);
 }
 
-// Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture
-// mapping and one colour: copied from a copy at the drawn size. False when they are not.
-bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target) {
-    const std::optional<UprightQuad> q = uprightQuadAt(list, c, at);
-    if (!q) return false;
-    const auto& [xl, xr, yt, yb, ul, ur, vt, vb, colour] = *q;
-    if (!std::isfinite(xl + xr + yt + yb)) return true;  // nothing to draw
-    // Pixels whose centres lie inside.
-    const int px0 = static_cast<int>(std::ceil(xl - 0.5f)), px1 = static_cast<int>(std::ceil(xr - 0.5f));
-    const int py0 = static_cast<int>(std::ceil(yt - 0.5f)), py1 = static_cast<int>(std::ceil(yb - 0.5f));
-    const int w = px1 - px0, h = py1 - py0;
-    if (w <= 0 || h <= 0) return true;
-    Box box = clipBox(c, target);
-    box = {std::max(box.x0, px0), std::max(box.y0, py0), std::min(box.x1, px1), std::min(box.y1, py1)};
-    if (box.empty()) return true;
-    if (!c.texture) {
-        fillRect(target, box, colour, c.blend != BlendMode::None);
-        return true;
+// A sprite at its drawn size with what its rows hold: runs of opaque pixels (copied) and of
+// partly clear ones (blended); clear pixels are left out. Stretches shorter than kMinRun are
+// blended with the run beside them, so a row has at most about two runs per kMinRun pixels.
+SoftwarePainter::Scaled SoftwarePainter::scaledSprite(Image made) {
+    constexpr int kMinRun = 8;
+    const int w = made.width, h = made.height;
+    Scaled sprite;
+    sprite.image = std::move(made);
+    sprite.opaque = true;
+    sprite.rowStart.reserve(static_cast<std::size_t>(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
+        const std::uint8_t* row = &sprite.image.rgba[static_cast<std::size_t>(y) * w * 4];
+        auto kind = [&](int x) { return row[x * 4 + 3] == 0 ? 0 : row[x * 4 + 3] == 255 ? 2 : 1; };
+        for (int x = 0; x < w;) {
+            int k = kind(x);
+            const int from = x;
+            while (x < w && kind(x) == k) ++x;
+            if (k == 0) {  // the margins and long clear stretches are left out
+                if (from == 0 || x == w || x - from >= kMinRun) continue;
+                k = 1;
+            } else if (k == 2 && x - from < kMinRun) {
+                k = 1;
+            }
+            Run* last = sprite.runs.size() > sprite.rowStart.back() ? &sprite.runs.back() : nullptr;
+            if (last && last->x1 == from && last->copy == (k == 2))
+                last->x1 = x;
+            else
+                sprite.runs.push_back({from, x, k == 2});
+        }
+        const std::size_t n = sprite.runs.size() - sprite.rowStart.back();
+        if (n != 1 || !sprite.runs.back().copy || sprite.runs.back().x0 != 0 || sprite.runs.back().x1 != w)
+            sprite.opaque = false;
     }
+    sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
+    return sprite;
+}
+
+std::size_t SoftwarePainter::Scaled::bytes() const {
+    return image.rgba.size() + tinted.rgba.size() + runs.size() * sizeof(Run) + rowStart.size() * sizeof(std::uint32_t);
+}
+
+// Two triangles (a, b, c), (a, c, d) that make an upright rectangle with an upright texture
+// mapping and one colour, placed on the picture's pixels.
+std::optional<SoftwarePainter::Placed> SoftwarePainter::place(const DrawList& list, const DrawCommand& c,
+                                                              std::uint32_t at, const Image& target) {
+    const std::optional<UprightQuad> q = uprightQuadAt(list, c, at);
+    if (!q) return std::nullopt;
+    Placed p;
+    const auto& [xl, xr, yt, yb, ul, ur, vt, vb, colour] = *q;
+    p.colour = colour;
+    if (!std::isfinite(xl + xr + yt + yb)) return p;  // nothing to draw
+    // Pixels whose centres lie inside.
+    p.x0 = static_cast<int>(std::ceil(xl - 0.5f));
+    p.y0 = static_cast<int>(std::ceil(yt - 0.5f));
+    p.w = static_cast<int>(std::ceil(xr - 0.5f)) - p.x0;
+    p.h = static_cast<int>(std::ceil(yb - 0.5f)) - p.y0;
+    if (p.w <= 0 || p.h <= 0) return p;
+    const Box clip = clipBox(c, target);
+    p.box = {std::max(clip.x0, p.x0), std::max(clip.y0, p.y0), std::min(clip.x1, p.x0 + p.w),
+             std::min(clip.y1, p.y0 + p.h)};
+    if (p.box.empty() || !c.texture) return p;
     const Image& tex = *c.texture;
     const int rx0 = static_cast<int>(std::lround(std::min(ul, ur) * tex.width));
     const int rx1 = static_cast<int>(std::lround(std::max(ul, ur) * tex.width));
     const int ry0 = static_cast<int>(std::lround(std::min(vt, vb) * tex.height));
     const int ry1 = static_cast<int>(std::lround(std::max(vt, vb) * tex.height));
+    p.key = {&tex, {rx0, ry0, rx1 - rx0, ry1 - ry0}, p.w, p.h, ul > ur, vt > vb};
+    return p;
+}
+
+// Copied from a copy at the drawn size; false when the quad at `at` is not upright.
+bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target) {
+    const std::optional<Placed> placed = place(list, c, at, target);
+    if (!placed) return false;
+    const Placed& p = *placed;
+    const Box box = p.box;
+    if (box.empty()) return true;
+    const Rgba8 colour = p.colour;
+    if (!c.texture) {
+        fillRect(target, box, colour, c.blend != BlendMode::None);
+        return true;
+    }
+    const int w = p.w, h = p.h, px0 = p.x0, py0 = p.y0;
+    const ImageCache<Scaled>::Key& key = p.key;
+    const Image& tex = *c.texture;
     const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-    const ImageCache<Scaled>::Key key{&tex, {rx0, ry0, rx1 - rx0, ry1 - ry0}, w, h, ul > ur, vt > vb};
-    const Scaled* kept = scaled_.find(key, c.texture);
+    Scaled* kept = scaled_.find(key, c.texture);
     // More than the bound holds beside what this picture already uses: sampled in place, so the
     // copies the picture needs never push each other out.
-    if (!kept && usedThisPaint_ + bytes > scaled_.capacity()) return false;
+    if (!kept && !mustKeep_ && usedThisPaint_ + bytes > scaled_.capacity()) return false;
     usedThisPaint_ += bytes;
     if (!kept) {
         Image made = resampleRegion(tex, key.region, w, h, key.flipX, key.flipY, true);
         if (made.empty()) return true;
-        Scaled sprite{std::move(made), true, {}, {}};
-        sprite.first.resize(static_cast<std::size_t>(h));
-        sprite.end.resize(static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = &sprite.image.rgba[static_cast<std::size_t>(y) * w * 4];
-            int a = 0, b = w;
-            while (a < w && row[a * 4 + 3] == 0) ++a;
-            while (b > a && row[(b - 1) * 4 + 3] == 0) --b;
-            for (int x = a; x < b && sprite.opaque; ++x) sprite.opaque = row[x * 4 + 3] == 255;
-            if (a > 0 || b < w) sprite.opaque = false;
-            sprite.first[static_cast<std::size_t>(y)] = a;
-            sprite.end[static_cast<std::size_t>(y)] = b;
-        }
-        kept = &scaled_.put(key, c.texture, std::move(sprite), bytes);
+        Scaled sprite = scaledSprite(std::move(made));
+        const std::size_t spriteBytes = sprite.bytes();
+        kept = &scaled_.put(key, c.texture, std::move(sprite), spriteBytes);
     }
-    const Image* scaled = &kept->image;
     const Tint t = tintOf(colour);
-    const bool white = t.white();
-    const bool grey = t.r == t.a && t.g == t.a && t.b == t.a;
-    const bool opaque = white && kept->opaque;
-    for (int y = box.y0; y < box.y1; ++y) {
-        if (opaque) {  // a plain copy of the row
-            std::memcpy(&target.rgba[(static_cast<std::size_t>(y) * target.width + box.x0) * 4],
-                        &scaled->rgba[(static_cast<std::size_t>(y - py0) * w + (box.x0 - px0)) * 4],
-                        static_cast<std::size_t>(box.x1 - box.x0) * 4);
-            continue;
+    unsigned tint[4] = {t.r, t.g, t.b, t.a};
+    bool white = t.white();
+    const Image* pixels = &kept->image;
+    if (!white) {
+        // A tint asked for twice running is kept applied in a second copy, within the same bound;
+        // one that changes every time (a fade in progress) is applied pixel by pixel.
+        const Rgba8 asked{static_cast<std::uint8_t>(t.r), static_cast<std::uint8_t>(t.g),
+                          static_cast<std::uint8_t>(t.b), static_cast<std::uint8_t>(t.a)};
+        if (!(kept->hasTinted && kept->tintedBy == asked) && kept->lastTint == asked && kept->hasLastTint &&
+            usedThisPaint_ + bytes <= scaled_.capacity()) {
+            Scaled grown = std::move(*kept);
+            grown.tinted = grown.image;
+            for (std::size_t i = 0; i < grown.tinted.rgba.size(); i += 4)
+                for (int k = 0; k < 4; ++k)
+                    grown.tinted.rgba[i + k] =
+                        static_cast<std::uint8_t>(span::div255(grown.tinted.rgba[i + k] * tint[k]));
+            grown.tintedBy = asked;
+            grown.hasTinted = true;
+            const std::size_t grownBytes = grown.bytes();
+            kept = &scaled_.put(key, c.texture, std::move(grown), grownBytes);
         }
-        // Only the columns of the row that are not clear.
+        kept->lastTint = asked;
+        kept->hasLastTint = true;
+        if (kept->hasTinted && kept->tintedBy == asked) {
+            usedThisPaint_ += bytes;
+            pixels = &kept->tinted;
+            white = true;
+        }
+    }
+    // Opaque runs are copied when the pixels drawn are the kept ones as they are.
+    const bool solid = white && t.a == 255;
+    for (int y = box.y0; y < box.y1; ++y) {
         const auto row = static_cast<std::size_t>(y - py0);
-        const int xa = std::max(box.x0, px0 + kept->first[row]), xb = std::min(box.x1, px0 + kept->end[row]);
-        if (xa >= xb) continue;
-        const std::uint8_t* s = &scaled->rgba[(row * w + static_cast<std::size_t>(xa - px0)) * 4];
-        std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
-        if (white) {
-            for (int x = xa; x < xb; ++x, s += 4, dst += 4) blendWord(dst, loadPixel(s), s[3]);
-        } else if (grey) {  // one factor for every channel (a fade): scaled in lanes
-            for (int x = xa; x < xb; ++x, s += 4, dst += 4)
-                if (s[3]) blendWord(dst, scalePixel(loadPixel(s), t.a), div255(s[3] * t.a));
-        } else {
-            for (int x = xa; x < xb; ++x, s += 4, dst += 4) {
-                if (!s[3]) continue;
-                const std::uint8_t p[4] = {
-                    static_cast<std::uint8_t>(div255(s[0] * t.r)), static_cast<std::uint8_t>(div255(s[1] * t.g)),
-                    static_cast<std::uint8_t>(div255(s[2] * t.b)), static_cast<std::uint8_t>(div255(s[3] * t.a))};
-                blendWord(dst, loadPixel(p), p[3]);
-            }
+        const std::uint8_t* srcRow = &pixels->rgba[row * w * 4];
+        std::uint8_t* dstRow = &target.rgba[static_cast<std::size_t>(y) * target.width * 4];
+        for (std::uint32_t r = kept->rowStart[row]; r < kept->rowStart[row + 1]; ++r) {
+            const Run& run = kept->runs[r];
+            const int xa = std::max(box.x0, px0 + run.x0), xb = std::min(box.x1, px0 + run.x1);
+            if (xa >= xb) continue;
+            const std::uint8_t* s = srcRow + static_cast<std::size_t>(xa - px0) * 4;
+            std::uint8_t* dst = dstRow + static_cast<std::size_t>(xa) * 4;
+            if (!white)
+                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
+            else if (solid && run.copy)
+                std::memcpy(dst, s, static_cast<std::size_t>(xb - xa) * 4);
+            else
+                span::blend<span::Source::Texels, false>(dst, s, xb - xa, tint);
         }
     }
     return true;
@@ -338,8 +468,13 @@ void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Imag
 
 Image paintDrawList(const DrawList& list, int width, int height) {
     thread_local SoftwarePainter painter;
-    Image img(width, height, Color::black());
-    painter.paint(list, img);
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const Rgba8 black{0, 0, 0, 255};
+    painter.paint(list, img, &black);
     return img;
 }
 

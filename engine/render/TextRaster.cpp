@@ -1,6 +1,8 @@
 #include "engine/render/TextRaster.h"
 
 #include <ft2build.h>
+
+#include "engine/render/SpanBlend.h"
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <hb-ft.h>
@@ -378,9 +380,9 @@ bool TextRaster::paint(const DrawList& list, const DrawCommand& c, Image& target
         p.corners[2].y - p.corners[0].y == static_cast<float>(img.height)) {
         const int x0 = static_cast<int>(p.corners[0].x), y0 = static_cast<int>(p.corners[0].y);
         // Source over, the glyphs' coverage by the premultiplied tint, as the painter blends.
-        auto div255 = [](unsigned x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
         const unsigned ta = c.colour.a;
-        const unsigned tr = div255(c.colour.r * ta), tg = div255(c.colour.g * ta), tb = div255(c.colour.b * ta);
+        const unsigned tint[4] = {span::div255(c.colour.r * ta), span::div255(c.colour.g * ta),
+                                  span::div255(c.colour.b * ta), ta};
         int bx0 = std::max(0, x0), by0 = std::max(0, y0);
         int bx1 = std::min(target.width, x0 + img.width), by1 = std::min(target.height, y0 + img.height);
         if (c.clipped) {
@@ -389,18 +391,10 @@ bool TextRaster::paint(const DrawList& list, const DrawCommand& c, Image& target
             bx1 = std::min(bx1, c.clip.x + c.clip.w);
             by1 = std::min(by1, c.clip.y + c.clip.h);
         }
-        for (int y = by0; y < by1; ++y) {
-            const std::uint8_t* s = &img.rgba[(static_cast<std::size_t>(y - y0) * img.width + (bx0 - x0)) * 4 + 3];
+        for (int y = by0; y < by1 && bx0 < bx1; ++y) {
+            const std::uint8_t* s = &img.rgba[(static_cast<std::size_t>(y - y0) * img.width + (bx0 - x0)) * 4];
             std::uint8_t* d = &target.rgba[(static_cast<std::size_t>(y) * target.width + bx0) * 4];
-            for (int x = bx0; x < bx1; ++x, s += 4, d += 4) {
-                const unsigned cov = *s;
-                if (cov == 0) continue;
-                const unsigned a = div255(cov * ta);
-                const unsigned k = 255 - a;
-                d[0] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tr) + div255(d[0] * k)));
-                d[1] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tg) + div255(d[1] * k)));
-                d[2] = static_cast<std::uint8_t>(std::min(255u, div255(cov * tb) + div255(d[2] * k)));
-            }
+            span::blend<span::Source::Coverage, true>(d, s, bx1 - bx0, tint);
         }
         return false;
     }
