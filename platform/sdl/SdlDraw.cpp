@@ -224,10 +224,12 @@ void Painter::text(const engine::DrawList& list, const engine::DrawCommand& c, D
     if (!(run.pixelSize >= 0.5f) || !std::isfinite(run.pixelSize)) return;
     const HAlign align = run.column == 0 ? HAlign::Left : run.column == 2 ? HAlign::Right : HAlign::Center;
     const float em = std::min(run.pixelSize, static_cast<float>(TextRenderer::kMaxPixelSize));
-    const auto tt = text_.get(run.text, static_cast<int>(std::lround(em)), run.bold, align);
+    // The colour goes into the text's texture; only a fade is left to the draw.
+    const SDL_Color colour = sdlColour(c.colour);
+    const auto tt = text_.get(run.text, static_cast<int>(std::lround(em)), run.bold, align, colour);
     if (!tt) return;
     const engine::TextPlacement place = engine::placeText(run, tt->width, tt->height, tt->pixelSize);
-    const SDL_Color tint = sdlColour(c.colour);
+    const SDL_Color tint{255, 255, 255, colour.a};
     const engine::Vec2* p = place.corners;
     if (place.upright) {
         const SDL_FRect dst{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
