@@ -125,7 +125,7 @@ void DrawList::add(Command c) {
     h = mixValue(h, c.hasSrc);
     h = mixValue(h, c.clipped);
     h = mixValue(h, c.colour);
-    h = mixValue(h, c.texture);
+    h = mixValue(h, reinterpret_cast<std::uintptr_t>(c.texture));
     h = mixValue(h, c.clip);
     h = mixValue(h, c.dst);
     h = mixValue(h, c.angle);

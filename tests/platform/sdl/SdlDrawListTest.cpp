@@ -1,7 +1,5 @@
 // The window's recorded calls: a picture drawn again only in the areas changedAreas gives must be
 // the picture drawn whole, pixel for pixel. SDL's software renderer into surfaces (no display).
-#include "platform/sdl/SdlDrawList.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/sdl/SdlDrawList.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ struct Scene {
 };
 
 TEST(SdlDrawList, DrawingOnlyTheChangedAreasGivesTheWholePicture) {
-    const char* what[] = {"nothing",         "a call removed", "a copy moved", "a call added",
-                          "a clip widened",  "a vertex moved", "a copy turned", "a tint changed"};
+    const char* what[] = {"nothing",        "a call removed", "a copy moved",  "a call added",
+                          "a clip widened", "a vertex moved", "a copy turned", "a tint changed"};
     for (int change = 0; change < 8; ++change) {
         Target partial, whole;
         Scene scene;
