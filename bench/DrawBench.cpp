@@ -21,6 +21,8 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "game/core/BlockManager.h"
 #include "game/core/ManagerGame.h"
+#include "game/ui/CPanel.h"
+#include "game/ui/ManagerUI.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlDraw.h"
 
@@ -59,6 +61,15 @@ struct Playing {
         for (int i = 0; i < 30 && !ManagerGame::main; ++i) frame();
         mg = ManagerGame::main.get();
         if (!mg) throw std::runtime_error("no block controller");
+        // The game's page, as the menu's button shows it (a first start would show the how-to-play).
+        auto settle = [&] {
+            for (int i = 0; i < 600 && (game::CPanel::uiAnimation > 0 || !game::ManagerUI::main); ++i) frame();
+        };
+        settle();
+        if (game::ManagerUI::main) game::ManagerUI::main->ShowPage("Game");
+        settle();
+        if (!game::ManagerUI::main || game::ManagerUI::main->currentPage != "Game")
+            throw std::runtime_error("the game's page could not be shown");
         if (clearing) {
             mg->Activar();
             for (int i = 0; i < 90; ++i) frame();  // the camera has reached the board

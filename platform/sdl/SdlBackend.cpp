@@ -106,6 +106,8 @@ struct SdlBackend::Impl {
     bool windowStale = true;     // the window's picture must be made again (exposed, resized, reset)
     bool presentedLast = false;  // the previous frame was presented (a vsync present paced it)
     long long framesDrawn = 0, framesPresented = 0;
+    std::vector<SDL_Rect> frameAreas;  // where the frame was drawn since the window last showed it
+    bool keptWindow = false;           // the window's pixels stay as presented (SDL's software renderer)
 
     InputTranslator input;
     std::set<SDL_Keycode> swallowed;  // keys whose release belongs to a window shortcut
@@ -346,6 +348,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         }
     }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    impl->keptWindow = info.name && std::string(info.name) == "software";
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
     if (options.vsync && options.paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
         !(info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -474,15 +477,23 @@ void SdlBackend::draw(engine::World& w) {
     m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
     // and a capture reads the same picture a drawing would make; where only some calls changed
-    // (a block moved, a counter ticked) only their area is drawn again. The window's buffer is
+    // (a block moved, a counter ticked) only their areas are drawn again. The window's buffer is
     // not kept: without a frame texture every frame is drawn whole.
-    std::optional<SDL_Rect> area;
+    std::optional<std::vector<SDL_Rect>> areas;  // nullopt: all of it
     if (m.targets && m.drawn && m.frameWidth == tw && m.frameHeight == th)
-        area = m.nextFrameList.changedArea(m.frameList, tw, th);
-    if (area && (area->w <= 0 || area->h <= 0)) return;
+        areas = m.nextFrameList.changedAreas(m.frameList, tw, th);
+    if (areas && areas->empty()) return;
     std::swap(m.frameList, m.nextFrameList);
     SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
-    m.frameList.replay(m.renderer, area ? &*area : nullptr);
+    if (areas)
+        for (const SDL_Rect& r : *areas) m.frameList.replay(m.renderer, &r);
+    else
+        m.frameList.replay(m.renderer);
+    // Drawn twice before the window showed it: all of it is copied (the areas would overlap).
+    if (areas && m.frameAreas.empty())
+        m.frameAreas = std::move(*areas);
+    else
+        m.frameAreas = {{0, 0, tw, th}};
     if (!m.targets) {
         m.frameWidth = tw;
         m.frameHeight = th;
@@ -513,19 +524,29 @@ void SdlBackend::endOfFrame(engine::World& w) {
                       ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList && debugSame;
     m.presentedLast = !same;
     if (same) return;
+    // SDL's software renderer draws into the window's own pixels, which stay as presented: when
+    // only the frame changed, only its changed areas are copied (and what lies over them drawn).
+    const bool inPlace = m.keptWindow && m.frame && !m.windowStale && m.presented && ow == m.windowWidth &&
+                         oh == m.windowHeight && ow == m.frameWidth && oh == m.frameHeight &&
+                         m.nextWindowList == m.windowList && debugSame;
     std::swap(m.windowList, m.nextWindowList);
     m.windowWidth = ow;
     m.windowHeight = oh;
     m.windowStale = false;
-    if (m.targets && m.frame) {
-        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m.renderer);
-        SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
-    }
-    m.windowList.replay(m.renderer);
     std::swap(m.debugList, debug);
-    m.debugList.replay(m.renderer);
+    if (inPlace) {
+        for (const SDL_Rect& r : m.frameAreas) {
+            SDL_RenderCopy(m.renderer, m.frame.get(), &r, &r);
+            m.windowList.replay(m.renderer, &r);
+            m.debugList.replay(m.renderer, &r);
+        }
+    } else {
+        // The frame texture is opaque and copied unblended over all of the window.
+        if (m.targets && m.frame) SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
+        m.windowList.replay(m.renderer);
+        m.debugList.replay(m.renderer);
+    }
+    m.frameAreas.clear();
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     ++m.framesPresented;

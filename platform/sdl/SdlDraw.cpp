@@ -96,6 +96,8 @@ void Painter::record(const engine::DrawList& list, int width, int height, DrawLi
     seenBefore_ = std::move(seen_);
     seen_.clear();
     usedThisFrame_ = 0;
+    width_ = width;
+    height_ = height;
     bool clipped = false;
     for (const engine::DrawCommand& c : list.commands()) {
         if (c.clipped) {
@@ -124,8 +126,14 @@ void Painter::record(const engine::DrawList& list, int width, int height, DrawLi
         }
     }
     if (clipped) out.clip(nullptr);
-    (void)width;
-    (void)height;
+}
+
+bool Painter::outside(const engine::DrawCommand& c, float x0, float y0, float x1, float y1) const {
+    // A pixel of margin for the filtering at the edges.
+    if (x1 < -1 || y1 < -1 || x0 > static_cast<float>(width_) + 1 || y0 > static_cast<float>(height_) + 1) return true;
+    return c.clipped &&
+           (x1 < static_cast<float>(c.clip.x) - 1 || y1 < static_cast<float>(c.clip.y) - 1 ||
+            x0 > static_cast<float>(c.clip.x + c.clip.w) + 1 || y0 > static_cast<float>(c.clip.y + c.clip.h) + 1);
 }
 
 bool Painter::uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out) {
@@ -138,6 +146,9 @@ bool Painter::uprightQuad(const engine::DrawList& list, const engine::DrawComman
     const int py0 = static_cast<int>(std::ceil(yt - 0.5f)), py1 = static_cast<int>(std::ceil(yb - 0.5f));
     const int w = px1 - px0, h = py1 - py0;
     if (w <= 0 || h <= 0) return true;
+    // Off the picture (a page slid away, a block above the board): no texture is made for it.
+    if (outside(c, static_cast<float>(px0), static_cast<float>(py0), static_cast<float>(px1), static_cast<float>(py1)))
+        return true;
     const SDL_Color tint = sdlColour(colour);
     flush(out);  // the triangles before it draw first
     if (!c.texture) {
@@ -192,6 +203,12 @@ void Painter::triangles(const engine::DrawList& list, const engine::DrawCommand&
             at += 6;
             continue;
         }
+        const engine::Vec2 p0 = vs[ix[at]].position, p1 = vs[ix[at + 1]].position, p2 = vs[ix[at + 2]].position;
+        if (outside(c, std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::max({p0.x, p1.x, p2.x}),
+                    std::max({p0.y, p1.y, p2.y}))) {
+            at += 3;
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             const engine::DrawVertex& v = vs[ix[at + k]];
             order_.push_back(static_cast<int>(batch_.size()));
@@ -207,10 +224,12 @@ void Painter::text(const engine::DrawList& list, const engine::DrawCommand& c, D
     if (!(run.pixelSize >= 0.5f) || !std::isfinite(run.pixelSize)) return;
     const HAlign align = run.column == 0 ? HAlign::Left : run.column == 2 ? HAlign::Right : HAlign::Center;
     const float em = std::min(run.pixelSize, static_cast<float>(TextRenderer::kMaxPixelSize));
-    const auto tt = text_.get(run.text, static_cast<int>(std::lround(em)), run.bold, align);
+    // The colour goes into the text's texture; only a fade is left to the draw.
+    const SDL_Color colour = sdlColour(c.colour);
+    const auto tt = text_.get(run.text, static_cast<int>(std::lround(em)), run.bold, align, colour);
     if (!tt) return;
     const engine::TextPlacement place = engine::placeText(run, tt->width, tt->height, tt->pixelSize);
-    const SDL_Color tint = sdlColour(c.colour);
+    const SDL_Color tint{255, 255, 255, colour.a};
     const engine::Vec2* p = place.corners;
     if (place.upright) {
         const SDL_FRect dst{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};

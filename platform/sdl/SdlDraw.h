@@ -50,6 +50,8 @@ private:
     bool uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out);
     void text(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
     void flush(DrawList& out);  // the pending triangles, in one geometry call
+    // The box [x0, x1) x [y0, y1) draws nothing on the target (or inside the command's clip).
+    bool outside(const engine::DrawCommand& c, float x0, float y0, float x1, float y1) const;
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
@@ -58,6 +60,7 @@ private:
     std::vector<SDL_Vertex> batch_;
     std::vector<int> order_;
     const Texture* batchTexture_ = nullptr;
+    int width_ = 0, height_ = 0;       // of the target being recorded for
     std::size_t usedThisFrame_ = 0;    // bytes of kept textures this frame draws
     std::set<Key> seen_, seenBefore_;  // quads drawn at a size this frame and the one before
 };

@@ -2,7 +2,8 @@
 // What a frame would draw, as a list of renderer calls recorded before any is made. Two lists
 // compare equal when they would put the same pixels on the same starting picture, so a window
 // whose list did not change since the last frame can keep the picture it has instead of drawing
-// and presenting it again (an idle menu then costs next to nothing).
+// and presenting it again (an idle menu then costs next to nothing), and one where a few calls
+// changed draws again only the rectangles they touch.
 //
 // A list holds the textures it names, so none of them can be freed and its address given to a
 // new texture while the list is kept for comparison; the textures themselves never change once
@@ -19,9 +20,12 @@ namespace sdl {
 
 class DrawList {
 public:
+    // At most this many rectangles come out of changedAreas (nearby ones are merged).
+    static constexpr std::size_t kMaxAreas = 12;
+
     // SDL_RenderClear with an opaque colour, no blending.
     void clear(SDL_Color c);
-    // Sets the clip rectangle; nullptr removes it.
+    // Sets the clip rectangle for the calls after it; nullptr removes it.
     void clip(const SDL_Rect* r);
     // SDL_RenderCopyExF with the texture's colour and alpha mods set to `tint` and the given
     // blend mode. `keep` owns the texture (or what holds it) for as long as the list lives.
@@ -34,13 +38,14 @@ public:
                   std::shared_ptr<const void> keep = nullptr, SDL_Texture* texture = nullptr);
 
     // Makes the calls, in order, into the renderer's current target; with `limit`, only the
-    // pixels inside it change (every clip is cut to it).
+    // pixels inside it change (every clip is cut to it), and calls that cannot reach it, or that a
+    // later call covers there with opaque pixels, are left out.
     void replay(SDL_Renderer* renderer, const SDL_Rect* limit = nullptr) const;
 
-    // Where the pictures of this list and `previous` can differ, when both make the same kinds of
-    // calls in the same order: the bounds of the calls that changed (empty when none did), in
-    // pixels of a w x h target. nullopt when the lists differ in shape (draw it all).
-    std::optional<SDL_Rect> changedArea(const DrawList& previous, int w, int h) const;
+    // Where the pictures of this list and `previous` can differ on a w x h target: rectangles that
+    // do not overlap, at most kMaxAreas (empty when no pixel can differ). The calls are matched in
+    // order, so a call added or removed marks only its own pixels.
+    std::vector<SDL_Rect> changedAreas(const DrawList& previous, int w, int h) const;
 
     bool empty() const { return commands_.empty(); }
     std::size_t size() const { return commands_.size(); }
@@ -49,28 +54,38 @@ public:
     bool operator==(const DrawList& o) const;
 
 private:
-    struct Command;
-    bool sameCall(const Command& a, const DrawList& other, const Command& b) const;
-    // The pixels a call may touch (the whole target for a clear), cut to the target.
-    SDL_Rect bounds(const Command& c, int w, int h) const;
-
-    enum class Op : std::uint8_t { Clear, Clip, NoClip, Copy, Fill, Geometry };
+    enum class Op : std::uint8_t { Clear, Copy, Fill, Geometry };
     struct Command {
         Op op = Op::Clear;
         std::uint8_t blend = 0;
         std::uint8_t flip = 0;
         bool hasSrc = false;
+        bool clipped = false;
         std::array<Uint8, 4> colour{};
         SDL_Texture* texture = nullptr;
-        std::array<int, 4> rect{};   // src (Copy), clip (Clip); Geometry: first vertex, count, first index, count
+        std::array<int, 4> rect{};   // src (Copy); Geometry: first vertex, count, first index, count
+        std::array<int, 4> clip{};   // the clip rectangle in force (when clipped)
         std::array<float, 4> dst{};  // Copy, Fill
         double angle = 0;
-        bool operator==(const Command&) const = default;
+        // Not compared: where the call can draw (before the clip and the target cut it), and a
+        // digest of everything that decides its pixels, to match calls quickly.
+        SDL_Rect box{};
+        std::uint64_t digest = 0;
     };
+
+    void add(Command c);
+    bool sameCall(const Command& a, const DrawList& other, const Command& b) const;
+    // The pixels a call may touch, cut to its clip and to the w x h target.
+    static SDL_Rect reach(const Command& c, int w, int h);
+    // The call replaces every pixel of `r` with opaque (or unblended) ones.
+    static bool covers(const Command& c, const SDL_Rect& r);
+
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;  // of the geometry calls, one after another
     std::vector<int> indices_;
     std::vector<std::shared_ptr<const void>> keep_;
+    bool clipped_ = false;  // the clip the next call is drawn with
+    std::array<int, 4> clip_{};
 };
 
 }  // namespace sdl

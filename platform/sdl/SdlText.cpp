@@ -33,10 +33,12 @@ TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     return raw;
 }
 
-std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, int pixelSize, bool bold, HAlign align) {
+std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, int pixelSize, bool bold, HAlign align,
+                                                     SDL_Color colour) {
     if (text.empty() || !ready()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-    const TextKey key{text, pixelSize, bold, static_cast<int>(align)};
+    const Uint32 rgb = (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b;
+    const TextKey key{text, pixelSize, bold, static_cast<int>(align), rgb};
     if (auto* hit = texts_.find(key)) return *hit;
 
     // A failure is remembered too, so a string that cannot be drawn is not retried every frame.
@@ -46,7 +48,8 @@ std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, in
                                    : align == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                             : TTF_WRAPPED_ALIGN_CENTER);
         // Wrap length 0: lines break at the string's own newlines only.
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+        if (SDL_Surface* s =
+                TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255}, 0)) {
             TexturePtr t(SDL_CreateTextureFromSurface(renderer_, s));
             if (t) {
                 SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);

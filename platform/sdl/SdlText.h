@@ -21,7 +21,7 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 enum class HAlign { Left, Center, Right };
 
-// A string rendered white (tinted when drawn) with straight alpha.
+// A string rendered in one colour (white unless asked; tinted when drawn) with straight alpha.
 struct TextTexture {
     TexturePtr texture;
     int width = 0, height = 0;
@@ -43,9 +43,12 @@ public:
     bool ready() const { return !regular_.empty(); }
 
     // The string rendered at `pixelSize` (clamped to 1..kMaxPixelSize), its lines aligned by
-    // `align`; nullptr for an empty string or one SDL_ttf cannot render. Shared, so that a frame's
-    // draw list can keep what it names past the cache's bound.
-    std::shared_ptr<const TextTexture> get(const std::string& text, int pixelSize, bool bold, HAlign align);
+    // `align`, in `colour` (its alpha is not used); nullptr for an empty string or one SDL_ttf
+    // cannot render. Shared, so that a frame's draw list can keep what it names past the cache's
+    // bound. A colour rendered in costs nothing when drawn, where SDL's software renderer blends a
+    // tint about three times slower (the pixels match within a level or two of rounding).
+    std::shared_ptr<const TextTexture> get(const std::string& text, int pixelSize, bool bold, HAlign align,
+                                           SDL_Color colour = {255, 255, 255, 255});
 
     // Forgets every texture (the renderer lost them).
     void clearTextures() { texts_.clear(); }
@@ -56,7 +59,7 @@ private:
     };
     using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
     using FontKey = std::tuple<int, bool>;
-    using TextKey = std::tuple<std::string, int, bool, int>;
+    using TextKey = std::tuple<std::string, int, bool, int, Uint32>;
 
     TTF_Font* font(int pixelSize, bool bold);
 

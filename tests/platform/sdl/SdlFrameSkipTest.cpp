@@ -106,6 +106,24 @@ TEST_F(SdlWindowFrameSkip, CapturesDuringUnchangedFramesGetTheCurrentPicture) {
     EXPECT_EQ(backend->frameCounts().drawn, before.drawn);
 }
 
+TEST_F(SdlWindowFrameSkip, AWindowUpdatedInPartsShowsTheWholeFrame) {
+    // Each move redraws and copies to the window only what changed: after several, the window
+    // still shows exactly the frame (no trail of the sprite's earlier places).
+    for (float x : {2.0f, -3.0f, 1.5f, 4.0f}) {
+        sprite->transform().localPosition = {x, 0.5f, 0};
+        world.frame(*backend);
+    }
+    Image frame, window;
+    backend->requestCapture([&](const Image& img) { frame = img; });
+    backend->requestWindowCapture([&](const Image& img) { window = img; });
+    world.frame(*backend);
+    ASSERT_FALSE(frame.empty());
+    ASSERT_EQ(window.width, frame.width);
+    ASSERT_EQ(window.height, frame.height);
+    EXPECT_EQ(window.rgba, frame.rgba);
+    EXPECT_FALSE(redAtCentre(frame));
+}
+
 TEST_F(SdlWindowFrameSkip, AnExposedWindowIsPresentedAgain) {
     const auto before = backend->frameCounts();
     SDL_Event e{};
