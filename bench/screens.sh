@@ -5,7 +5,9 @@
 #   bench/screens.sh OUTDIR [WxH] [extra runestack options...]
 #
 # Runs $RUNESTACK (default build/runestack) under xvfb-run with a fixed seed; clicks scale with
-# the size (the layout is the same at any 9:16 size).
+# the size (the layout is the same at any 9:16 size). The data directory starts as a player's who
+# has seen the how-to-play, so the menu is the first page (SCREENS_INTRO=1 keeps the first run's
+# how-to-play instead).
 set -euo pipefail
 root=$(dirname "$(dirname "$(realpath "$0")")")
 game=$(realpath -m "${RUNESTACK:-$root/build/runestack}")
@@ -19,6 +21,9 @@ px() { awk -v v="$1" -v w="$w" 'BEGIN { printf "%d", v * w / 540 }'; }
 script=$(mktemp)
 data=$(mktemp -d)
 trap 'rm -rf "$script" "$data"' EXIT
+if [ "${SCREENS_INTRO:-0}" != 1 ]; then
+    printf 'runestack-settings 1\nint\tIntroVista\t1\nend 1\n' >"$data/settings.txt"
+fi
 {
     echo "40 screenshot $out/menu-$size.png"
     echo "60 click $(px 270) $(px 508)"
