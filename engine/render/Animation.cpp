@@ -253,6 +253,9 @@ void Animation::onDisable() {
 
 void Animation::update() {
     ensureStates();
+    // Most animations have played out and wait to be played again (or to go with their object):
+    // they need nothing more, not even a look at the clock.
+    if (std::none_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.enabled; })) return;
     const Clock& c = world().clock();
     const float dt = unscaledTime ? c.unscaledDeltaTime : c.deltaTime;
     for (auto& s : states_) {
