@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -55,13 +56,13 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void write(Image image, std::filesystem::path path, std::string fileName) {
+    void write(std::shared_ptr<const Image> image, std::filesystem::path path, std::string fileName) {
         std::unique_lock lock(mutex_);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         // A web page without threads: the file is written here and now.
         lock.unlock();
         std::string error;
-        if (!writePng(image, path, &error)) Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
+        if (!writePng(*image, path, &error)) Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
         return;
 #endif
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -86,7 +87,7 @@ public:
 private:
     static constexpr std::size_t kMaxQueued = 4;
     struct Job {
-        Image image;
+        std::shared_ptr<const Image> image;  // the frame itself: nothing changes it once drawn
         std::filesystem::path path;
         std::string fileName;
     };
@@ -101,7 +102,7 @@ private:
             done_.notify_all();
             lock.unlock();
             std::string error;
-            const bool ok = writePng(job.image, job.path, &error);
+            const bool ok = writePng(*job.image, job.path, &error);
             lock.lock();
             if (!ok) failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
             --pending_;
@@ -118,7 +119,7 @@ private:
     std::thread thread_;
 };
 
-void queue(std::function<void(const Image*)> request) {
+void queue(std::function<void(const std::shared_ptr<const Image>&)> request) {
     World* w = World::current();
     if (!w) {
         Log::warn("Screenshot: no world to take it from");
@@ -136,7 +137,7 @@ void capture(const std::string& fileName) {
         return;
     }
     World* w = World::current();
-    queue([fileName, name, w](const Image* frame) {
+    queue([fileName, name, w](const std::shared_ptr<const Image>& frame) {
         if (w->dataDirectory().empty()) {
             Log::warn("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
             return;
@@ -145,13 +146,13 @@ void capture(const std::string& fileName) {
             Log::warn("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
             return;
         }
-        Writer::instance().write(*frame, w->dataDirectory() / name, fileName);
+        Writer::instance().write(frame, w->dataDirectory() / name, fileName);
     });
 }
 
 void captureTexture(std::function<void(const Image&)> done) {
     if (!done) return;
-    queue([done = std::move(done)](const Image* frame) {
+    queue([done = std::move(done)](const std::shared_ptr<const Image>& frame) {
         if (!frame) {
             Log::warn("Screenshot: the frame could not be read for a capture");
             return;
@@ -169,13 +170,13 @@ void serveRequests(World& w, Backend& backend) {
     if (w.frameCaptures().empty()) return;
     auto requests = std::move(w.frameCaptures());
     w.frameCaptures().clear();
-    std::optional<Image> frame;
+    std::shared_ptr<const Image> picture;
     try {
-        frame = backend.captureFrame(w);
+        if (std::optional<Image> frame = backend.captureFrame(w); frame && !frame->empty())
+            picture = std::make_shared<const Image>(std::move(*frame));
     } catch (const std::exception& e) {
         Log::warn(std::string("Screenshot: the frame could not be read: ") + e.what());
     }
-    const Image* picture = frame && !frame->empty() ? &*frame : nullptr;
     for (auto& r : requests) {
         try {
             r(picture);
