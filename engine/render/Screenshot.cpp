@@ -1,6 +1,10 @@
 #include "engine/render/Screenshot.h"
 
+#include <atomic>
+#include <bit>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -13,6 +17,11 @@
 
 namespace engine {
 
+namespace {
+// The alpha byte's bits in a pixel read as one word (RGBA in memory).
+constexpr std::uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
+}  // namespace
+
 void Backend::endOfFrame(World& w) {
     Screenshot::serveRequests(w, *this);
 }
@@ -21,7 +30,14 @@ std::optional<Image> Backend::captureFrame(World& w) {
     const int width = w.screen().width, height = w.screen().height;
     if (width <= 0 || height <= 0) return std::nullopt;
     Image img = renderScene(w, width, height);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
+    // The screen is opaque: every alpha byte to 255, a pixel (one word) at a time.
+    std::uint8_t* p = img.rgba.data();
+    for (std::size_t i = 0, n = img.rgba.size() / 4; i < n; ++i, p += 4) {
+        std::uint32_t px;
+        std::memcpy(&px, p, 4);
+        px |= kAlphaBits;
+        std::memcpy(p, &px, 4);
+    }
     return img;
 }
 
@@ -75,11 +91,14 @@ public:
 
     // Waits for the queued files when asked to; logs the failures reported so far.
     void flush(bool wait) {
+        // Every frame asks; without a failure to log and nothing to wait for, the lock can wait.
+        if (!wait && !failed_.load(std::memory_order_acquire)) return;
         std::vector<std::string> failures;
         {
             std::unique_lock lock(mutex_);
             if (wait) done_.wait(lock, [this] { return pending_ == 0; });
             failures.swap(failures_);
+            failed_.store(false, std::memory_order_relaxed);
         }
         for (const auto& f : failures) Log::warn(f);
     }
@@ -104,7 +123,10 @@ private:
             std::string error;
             const bool ok = writePng(*job.image, job.path, &error);
             lock.lock();
-            if (!ok) failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
+            if (!ok) {
+                failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
+                failed_.store(true, std::memory_order_release);
+            }
             --pending_;
             done_.notify_all();
         }
@@ -115,6 +137,7 @@ private:
     std::deque<Job> jobs_;
     std::size_t pending_ = 0;
     std::vector<std::string> failures_;
+    std::atomic<bool> failed_{false};  // failures_ is not empty (set and cleared under the lock)
     bool stopping_ = false;
     std::thread thread_;
 };
