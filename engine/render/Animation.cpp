@@ -166,7 +166,10 @@ std::vector<Asset<AnimationClip>> knownClips(const Animation& a) {
 // The states follow the clip fields, which scenes and code may change at any time; a clip that
 // stays keeps its state (time and flag).
 void Animation::ensureStates() {
-    if (builtClip_ == clip && builtClips_ == clips) return;
+    if (builtClip_ != clip || builtClips_ != clips) rebuildStates();
+}
+
+void Animation::rebuildStates() {
     builtClip_ = clip;
     builtClips_ = clips;
     const auto known = knownClips(*this);

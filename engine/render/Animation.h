@@ -122,6 +122,7 @@ public:
 
 private:
     void ensureStates();
+    void rebuildStates();
     std::vector<AnimationState> states_;
     // The clip fields the states were built from, to rebuild only when they change.
     Asset<AnimationClip> builtClip_;
