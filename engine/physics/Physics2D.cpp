@@ -90,10 +90,27 @@ void Physics2D::queueTrigger(Collider2D& a, Collider2D& b, bool began) {
 void Physics2D::step(float dt) {
     if (!(dt > 0)) return;
     syncMovedTransforms();
-    // An empty world has nothing to move (and Box2D's step would still time itself).
-    if (world_->GetBodyCount() > 0) world_->Step(dt, kVelocityIterations, kPositionIterations);
+    // A world where nothing can move is not stepped (Box2D's step would still time itself).
+    if (canMove())
+        world_->Step(dt, kVelocityIterations, kPositionIterations);
+    else if (world_->GetAutoClearForces())
+        world_->ClearForces();  // the one thing such a step still does
     writeBack();
     dispatchTriggers();
+}
+
+// Whether a step could change anything. It could not when no shape is in the broad phase (so
+// there are no contacts, and none to find), no joint exists, and every body that is enabled and
+// not static is asleep: such a step builds no island, solves nothing and moves no body. Pooled
+// objects keep their bodies disabled between uses, so the game's world is mostly like this.
+// Contacts and joints made later start without impulses, so the step's ratio to the last time
+// step (for warm starting) has nothing to scale either way.
+bool Physics2D::canMove() const {
+    if (world_->GetBodyCount() == 0) return false;
+    if (world_->GetProxyCount() > 0 || world_->GetContactCount() > 0 || world_->GetJointCount() > 0) return true;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->IsEnabled() && b->GetType() != b2_staticBody && b->IsAwake()) return true;
+    return false;
 }
 
 // A transform that code moved since the last step takes its body along.

@@ -69,6 +69,7 @@ private:
         bool began;
     };
     void syncMovedTransforms();
+    bool canMove() const;
     void writeBack();
     void dispatchTriggers();
 

@@ -166,7 +166,11 @@ std::vector<Asset<AnimationClip>> knownClips(const Animation& a) {
 // The states follow the clip fields, which scenes and code may change at any time; a clip that
 // stays keeps its state (time and flag).
 void Animation::ensureStates() {
-    if (builtClip_ == clip && builtClips_ == clips) return;
+    if (builtClip_ != clip || builtClips_ != clips) rebuildStates();
+}
+
+void Animation::rebuildStates() {
+    statesHandedOut_ = false;  // the states move: pointers to the old ones are no longer valid
     builtClip_ = clip;
     builtClips_ = clips;
     const auto known = knownClips(*this);
@@ -193,6 +197,16 @@ int Animation::clipCount() const {
 }
 
 AnimationState* Animation::state(const std::string& name) {
+    AnimationState* s = findState(name);
+    if (s) {
+        // The caller may enable it through the pointer at any time.
+        statesHandedOut_ = true;
+        watchStates_ = true;
+    }
+    return s;
+}
+
+AnimationState* Animation::findState(const std::string& name) {
     ensureStates();
     const std::string& wanted = name.empty() ? (clip ? clip->name : name) : name;
     if (name.empty() && !clip) return nullptr;
@@ -202,8 +216,9 @@ AnimationState* Animation::state(const std::string& name) {
 }
 
 bool Animation::play(const std::string& name) {
-    AnimationState* target = state(name);
+    AnimationState* target = findState(name);
     if (!target) return false;
+    watchStates_ = true;
     for (auto& s : states_) {
         s.enabled = false;
         s.time = 0;
@@ -222,7 +237,7 @@ void Animation::stop() {
 }
 
 void Animation::stop(const std::string& name) {
-    if (AnimationState* s = state(name)) {
+    if (AnimationState* s = findState(name)) {
         s->enabled = false;
         s->time = 0;
     }
@@ -253,6 +268,13 @@ void Animation::onDisable() {
 
 void Animation::update() {
     ensureStates();
+    // Most animations have played out and wait to be played again (or to go with their object):
+    // they need nothing more, not even a look at their states.
+    if (!watchStates_) return;
+    if (std::none_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.enabled; })) {
+        watchStates_ = statesHandedOut_;
+        return;
+    }
     const Clock& c = world().clock();
     const float dt = unscaledTime ? c.unscaledDeltaTime : c.deltaTime;
     for (auto& s : states_) {

@@ -29,7 +29,8 @@ struct Image {
     void blend(int x, int y, Color c);
 };
 
-// The PNG file bytes of an image (8-bit RGBA); empty for an empty or malformed image.
+// The PNG file bytes of an image (8-bit RGB when every pixel is opaque, else 8-bit RGBA); empty
+// for an empty or malformed image.
 std::vector<std::uint8_t> encodePng(const Image& image);
 
 // Decodes PNG bytes of any colour type, depth and interlacing to 8-bit RGBA. A damaged file, or a

@@ -102,32 +102,72 @@ bool readRows(png_structp png, png_bytepp rows) {
     return true;
 }
 
+// The writer's output. Its failures only say that it failed (encodePng returns nothing).
+struct PngSink {
+    std::vector<std::uint8_t> bytes;
+};
+
+void onWriteError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void onWriteWarning(png_structp, png_const_charp) {}
+
+void writeToSink(png_structp png, png_bytep data, png_size_t n) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        sink->bytes.insert(sink->bytes.end(), data, data + n);
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory for the PNG file");  // outside the handler: it jumps
+}
+
+bool opaque(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
+}
+
+// Screenshots are encoded at every game over, so speed comes first. An opaque picture (every
+// screenshot) is written as RGB: a quarter less to pack. Each row is stored as its difference
+// from the row above (the "up" filter), which leaves long runs of zeros in the game's flat
+// panels and smooth backgrounds; zlib's fastest level packs those about as small as libpng's
+// adaptive filters would, in a fraction of the time.
+bool writeImage(png_structp png, png_infop info, const Image& image, bool rgb) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const auto w = static_cast<png_uint_32>(image.width), h = static_cast<png_uint_32>(image.height);
+    png_set_IHDR(png, info, w, h, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    if (rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows hold RGBA: each alpha is dropped
+    for (png_uint_32 y = 0; y < h; ++y) png_write_row(png, &image.rgba[static_cast<std::size_t>(y) * w * 4]);
+    png_write_end(png, nullptr);
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
     if (image.empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) return {};
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    // Screenshots are encoded at every game over: speed over the last bytes of size.
-    png.flags |= PNG_IMAGE_FLAG_FAST;
-    ImageGuard guard{png};
-    // One encoding into a buffer of a first guess (pictures of the game pack well below a byte a
-    // pixel); a second only when the file turned out larger, at the size the first one reported.
-    png_alloc_size_t size = static_cast<png_alloc_size_t>(image.width) * image.height + 4096;
-    std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
-        if (size <= out.size()) return {};  // a failure, not a short buffer
-        png_image_free(&png);
-        png.warning_or_error = 0;
-        out.assign(size, 0);
-        if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) return {};
-    }
-    out.resize(size);
-    return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onWriteError, onWriteWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    struct Free {
+        png_structp& png;
+        png_infop& info;
+        ~Free() { png_destroy_write_struct(&png, &info); }
+    } freeState{png, info};
+    if (!info) return {};
+    PngSink sink;
+    // Pictures of the game pack well below a byte a pixel.
+    sink.bytes.reserve(static_cast<std::size_t>(image.width) * image.height / 2 + 4096);
+    png_set_write_fn(png, &sink, writeToSink, nullptr);
+    if (!writeImage(png, info, image, opaque(image))) return {};
+    return std::move(sink.bytes);
 }
 
 std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size, std::string* error) {

@@ -1,8 +1,13 @@
 #include "engine/render/Screenshot.h"
 
+#include <atomic>
+#include <bit>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +17,11 @@
 
 namespace engine {
 
+namespace {
+// The alpha byte's bits in a pixel read as one word (RGBA in memory).
+constexpr std::uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
+}  // namespace
+
 void Backend::endOfFrame(World& w) {
     Screenshot::serveRequests(w, *this);
 }
@@ -20,7 +30,14 @@ std::optional<Image> Backend::captureFrame(World& w) {
     const int width = w.screen().width, height = w.screen().height;
     if (width <= 0 || height <= 0) return std::nullopt;
     Image img = renderScene(w, width, height);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
+    // The screen is opaque: every alpha byte to 255, a pixel (one word) at a time.
+    std::uint8_t* p = img.rgba.data();
+    for (std::size_t i = 0, n = img.rgba.size() / 4; i < n; ++i, p += 4) {
+        std::uint32_t px;
+        std::memcpy(&px, p, 4);
+        px |= kAlphaBits;
+        std::memcpy(p, &px, 4);
+    }
     return img;
 }
 
@@ -55,13 +72,13 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void write(Image image, std::filesystem::path path, std::string fileName) {
+    void write(std::shared_ptr<const Image> image, std::filesystem::path path, std::string fileName) {
         std::unique_lock lock(mutex_);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         // A web page without threads: the file is written here and now.
         lock.unlock();
         std::string error;
-        if (!writePng(image, path, &error)) Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
+        if (!writePng(*image, path, &error)) Log::warn("Screenshot \"" + fileName + "\" not saved: " + error);
         return;
 #endif
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -74,11 +91,14 @@ public:
 
     // Waits for the queued files when asked to; logs the failures reported so far.
     void flush(bool wait) {
+        // Every frame asks; without a failure to log and nothing to wait for, the lock can wait.
+        if (!wait && !failed_.load(std::memory_order_acquire)) return;
         std::vector<std::string> failures;
         {
             std::unique_lock lock(mutex_);
             if (wait) done_.wait(lock, [this] { return pending_ == 0; });
             failures.swap(failures_);
+            failed_.store(false, std::memory_order_relaxed);
         }
         for (const auto& f : failures) Log::warn(f);
     }
@@ -86,7 +106,7 @@ public:
 private:
     static constexpr std::size_t kMaxQueued = 4;
     struct Job {
-        Image image;
+        std::shared_ptr<const Image> image;  // the frame itself: nothing changes it once drawn
         std::filesystem::path path;
         std::string fileName;
     };
@@ -101,9 +121,12 @@ private:
             done_.notify_all();
             lock.unlock();
             std::string error;
-            const bool ok = writePng(job.image, job.path, &error);
+            const bool ok = writePng(*job.image, job.path, &error);
             lock.lock();
-            if (!ok) failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
+            if (!ok) {
+                failures_.push_back("Screenshot \"" + job.fileName + "\" not saved: " + error);
+                failed_.store(true, std::memory_order_release);
+            }
             --pending_;
             done_.notify_all();
         }
@@ -114,11 +137,12 @@ private:
     std::deque<Job> jobs_;
     std::size_t pending_ = 0;
     std::vector<std::string> failures_;
+    std::atomic<bool> failed_{false};  // failures_ is not empty (set and cleared under the lock)
     bool stopping_ = false;
     std::thread thread_;
 };
 
-void queue(std::function<void(const Image*)> request) {
+void queue(std::function<void(const std::shared_ptr<const Image>&)> request) {
     World* w = World::current();
     if (!w) {
         Log::warn("Screenshot: no world to take it from");
@@ -136,7 +160,7 @@ void capture(const std::string& fileName) {
         return;
     }
     World* w = World::current();
-    queue([fileName, name, w](const Image* frame) {
+    queue([fileName, name, w](const std::shared_ptr<const Image>& frame) {
         if (w->dataDirectory().empty()) {
             Log::warn("Screenshot \"" + fileName + "\" not saved: the app has no data directory");
             return;
@@ -145,13 +169,13 @@ void capture(const std::string& fileName) {
             Log::warn("Screenshot \"" + fileName + "\" not saved: the frame could not be read");
             return;
         }
-        Writer::instance().write(*frame, w->dataDirectory() / name, fileName);
+        Writer::instance().write(frame, w->dataDirectory() / name, fileName);
     });
 }
 
 void captureTexture(std::function<void(const Image&)> done) {
     if (!done) return;
-    queue([done = std::move(done)](const Image* frame) {
+    queue([done = std::move(done)](const std::shared_ptr<const Image>& frame) {
         if (!frame) {
             Log::warn("Screenshot: the frame could not be read for a capture");
             return;
@@ -169,13 +193,13 @@ void serveRequests(World& w, Backend& backend) {
     if (w.frameCaptures().empty()) return;
     auto requests = std::move(w.frameCaptures());
     w.frameCaptures().clear();
-    std::optional<Image> frame;
+    std::shared_ptr<const Image> picture;
     try {
-        frame = backend.captureFrame(w);
+        if (std::optional<Image> frame = backend.captureFrame(w); frame && !frame->empty())
+            picture = std::make_shared<const Image>(std::move(*frame));
     } catch (const std::exception& e) {
         Log::warn(std::string("Screenshot: the frame could not be read: ") + e.what());
     }
-    const Image* picture = frame && !frame->empty() ? &*frame : nullptr;
     for (auto& r : requests) {
         try {
             r(picture);

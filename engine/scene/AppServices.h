@@ -5,6 +5,7 @@
 // hook instead (engine/time/FrameHooks.h).
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Image.h"
@@ -21,7 +22,8 @@ struct AppServices {
     Settings* settings = nullptr;  // the app's; written at the end of a frame that changed it
     std::filesystem::path dataDirectory;
     std::filesystem::path cacheDirectory;
-    std::vector<std::function<void(const Image*)>> frameCaptures;
+    // Each is handed the frame (shared: a file writer keeps it without a copy), or null.
+    std::vector<std::function<void(const std::shared_ptr<const Image>&)>> frameCaptures;
 };
 
 }  // namespace engine

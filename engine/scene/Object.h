@@ -1,9 +1,12 @@
 #pragma once
 // Scene objects and their transforms. Objects belong to the World; everything else holds
 // them by Ref<Object>. A raw pointer obtained from a Ref is valid for the current call only.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -13,6 +16,40 @@ namespace engine {
 
 class World;
 class Component;
+
+namespace detail {
+
+// dynamic_cast<T*>(c) for a component, remembered per dynamic type. Lookups by type are the
+// engine's most frequent question (layout alone asks each ancestor for its canvas and rect), and
+// a dynamic_cast walks the class tree comparing type names. The answer, and the offset of the T
+// inside the object, depend only on the object's dynamic type: a Component is a single,
+// non-virtual base of every component, so the same dynamic type always gives the same answer.
+// Types never change, so the table cannot go stale; a slot shared by two types just holds the
+// last one asked.
+template <class T, class C>
+T* componentCast(C* c) {
+    if (!c) return nullptr;
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = kNotA;
+    };
+    static constexpr unsigned kSlots = 32;
+    thread_local Entry table[kSlots];
+    const std::type_info* type = &typeid(*c);
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    Entry& e = table[static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 59) % kSlots];
+    if (e.type != type) {
+        T* t = dynamic_cast<T*>(c);
+        e.type = type;
+        e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA;
+        return t;
+    }
+    if (e.offset == kNotA) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+}
+
+}  // namespace detail
 
 class Transform {
 public:
@@ -104,14 +141,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>

@@ -124,7 +124,9 @@ public:
     const std::filesystem::path& cacheDirectory() const { return services_.cacheDirectory; }
     void setCacheDirectory(std::filesystem::path p) { services_.cacheDirectory = std::move(p); }
     // Frame captures asked for and not yet served (Screenshot.h); each gets the frame or null.
-    std::vector<std::function<void(const Image*)>>& frameCaptures() { return services_.frameCaptures; }
+    std::vector<std::function<void(const std::shared_ptr<const Image>&)>>& frameCaptures() {
+        return services_.frameCaptures;
+    }
 
     // ---- used by components and the scheduler -----------------------------------------
     void setComponentEnabled(Component& c, bool enabled);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/assets/ArtGen.h"
@@ -153,23 +154,34 @@ TEST(Png, RoundTripKeepsEveryPixelAndLeavesOnlyTheFile) {
     fs::remove_all(dir);
 }
 
-// The encoder's first buffer holds about a byte a pixel: noise needs more, a flat picture far less.
-TEST(Png, EncodesPicturesLargerAndSmallerThanItsFirstBuffer) {
+// Pictures of every kind come back as they were: noise (larger than the file's first buffer),
+// noise without transparency, a flat colour and a smooth gradient. Opaque pictures (every
+// screenshot) are stored as RGB, others as RGBA.
+TEST(Png, EncodesOpaqueAndTranslucentPicturesExactly) {
     Image noise(64, 48);
     std::uint32_t x = 12345;
     for (auto& b : noise.rgba) {
         x = x * 1664525u + 1013904223u;
         b = static_cast<std::uint8_t>(x >> 24);
     }
+    Image opaqueNoise = noise;
+    for (std::size_t i = 3; i < opaqueNoise.rgba.size(); i += 4) opaqueNoise.rgba[i] = 255;
     const Image flat(300, 200, Color::rgb8(20, 26, 51));
-    const Image* pictures[] = {&noise, &flat};
-    for (const Image* img : pictures) {
+    Image gradient(97, 131);
+    for (int y = 0; y < gradient.height; ++y)
+        for (int c = 0; c < gradient.width; ++c) gradient.setPixel(c, y, Color::rgb8(y, 255 - y, (c * 3) & 255));
+    constexpr std::uint8_t kRgb = 2, kRgba = 6;
+    const std::pair<const Image*, std::uint8_t> pictures[] = {
+        {&noise, kRgba}, {&opaqueNoise, kRgb}, {&flat, kRgb}, {&gradient, kRgb}};
+    for (const auto& [img, colourType] : pictures) {
         const std::vector<std::uint8_t> file = engine::encodePng(*img);
-        ASSERT_FALSE(file.empty());
+        ASSERT_GT(file.size(), 26u);
+        EXPECT_EQ(file[25], colourType) << "the header's colour type";
         std::string error;
         const auto back = engine::decodePng(file.data(), file.size(), &error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(back->width, img->width);
+        EXPECT_EQ(back->height, img->height);
         EXPECT_EQ(back->rgba, img->rgba);
     }
     EXPECT_GT(engine::encodePng(noise).size(), static_cast<std::size_t>(64 * 48 + 4096));

@@ -159,6 +159,42 @@ TEST(Physics2D, ADeactivatedBodyDoesNotMoveAndADestroyedOneLeavesTheWorld) {
     EXPECT_EQ(w.physics2D().bodyCount(), 0);
 }
 
+// A world whose only bodies are put away (as pooled objects are) is not stepped while they are;
+// once back, they move exactly as in a world that was stepped all along. The second world keeps
+// stepping through a free body of its own, which shares no island with the others.
+TEST(Physics2D, BodiesPutAwayAndBackMoveAsIfEveryStepHadRun) {
+    struct Outcome {
+        Vec3 ball;
+        Vec2 velocity;
+    };
+    auto play = [](bool ticker) {
+        World w;
+        Object* ground = w.createObject("Ground");
+        ground->transform().localPosition = {0, -1, 0};
+        ground->setActive(false);  // its shape is made on activation, at this size
+        ground->addComponent<BoxCollider2D>()->size = {20, 1};
+        ground->setActive(true);
+        Rigidbody2D* ball = body(w, "Ball", {0, 1, 0}, {1, 0});
+        ball->gameObject().addComponent<CircleCollider2D>();
+        if (ticker) body(w, "Ticker", {100, 100, 0}, {0, 0});
+        run(w, 1.5);  // lands and rolls: contacts with impulses carried from step to step
+        ground->setActive(false);
+        ball->gameObject().setActive(false);
+        run(w, 1.0);
+        ground->setActive(true);
+        ball->gameObject().setActive(true);
+        ball->setVelocity({-2, 3});
+        run(w, 1.5);
+        return Outcome{ball->transform().position(), ball->velocity()};
+    };
+    const Outcome skipped = play(false), stepped = play(true);
+    EXPECT_EQ(skipped.ball, stepped.ball);
+    EXPECT_EQ(skipped.velocity, stepped.velocity);
+    // Thrown up again, it came back down onto the ground (whose top is at -0.5).
+    EXPECT_NEAR(skipped.ball.y, 0.0f, 0.05f);
+    EXPECT_NEAR(skipped.velocity.y, 0.0f, 0.05f);
+}
+
 TEST(Physics2D, BodyCarriesItsMassAndTheSceneSetsGravity) {
     registerBuiltinComponents();
     World w;

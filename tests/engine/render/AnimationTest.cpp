@@ -120,6 +120,53 @@ TEST(Animation, OnceClipSamplesOnTheWayAndStopsAfterItsLength) {
     EXPECT_FLOAT_EQ(o->transform().localPosition.x, 42);
 }
 
+// An animation that has played out stops looking at its states until it is played again; every
+// way of starting a clip again still gets it going: play(), and enabling a state through a
+// pointer from state(), whether taken before the clip ended or after.
+TEST(Animation, APlayedOutAnimationStartsAgainByAnyWayOfEnablingAClip) {
+    World w;
+    Object* o = w.createObject("Mover");
+    auto* anim = o->addComponent<Animation>();
+    anim->playAutomatically = false;
+    anim->clip = slide("Slide", WrapMode::Once, 0.25f);
+    auto playOut = [&] {
+        for (int i = 0; i < 40; ++i) w.step(kFrame);
+        ASSERT_FALSE(anim->isPlaying());
+        o->transform().localPosition.x = 42;
+        for (int i = 0; i < 3; ++i) w.step(kFrame);
+        ASSERT_FLOAT_EQ(o->transform().localPosition.x, 42) << "played out, it writes nothing";
+    };
+    auto expectMoving = [&](const char* how) {
+        for (int i = 0; i < 6; ++i) w.step(kFrame);
+        EXPECT_TRUE(anim->isPlaying()) << how;
+        EXPECT_NEAR(o->transform().localPosition.x, 1.0f, 1e-3f) << how << ": 0.1 s into the clip";
+    };
+
+    ASSERT_TRUE(anim->play());
+    playOut();
+    ASSERT_TRUE(anim->play());
+    expectMoving("played again");
+
+    AnimationState* early = anim->state();  // taken while it plays
+    playOut();
+    early->enabled = true;
+    expectMoving("enabled through a pointer taken before it ended");
+
+    playOut();
+    anim->state()->enabled = true;
+    expectMoving("enabled through a pointer taken after it ended");
+
+    // New clip fields rebuild the states; a pointer to the new state works the same way.
+    playOut();
+    anim->clip = slide("Other", WrapMode::Once, 0.25f);
+    w.step(kFrame);
+    AnimationState* rebuilt = anim->state("Other");
+    ASSERT_NE(rebuilt, nullptr);
+    playOut();
+    rebuilt->enabled = true;
+    expectMoving("a rebuilt state enabled through its pointer");
+}
+
 TEST(Animation, WrapModesAndClocks) {
     World w;
     auto make = [&](WrapMode mode, bool unscaled) {
