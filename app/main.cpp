@@ -1,5 +1,6 @@
 // runestack: the falling-block match puzzle. See --help.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
@@ -9,8 +10,16 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/log.h"
+#if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
+#include "platform/sdl/SdlBackend.h"
+#define RS_WINDOW_PROBE 1
+#endif
 
 int main(int argc, char** argv) {
+#ifdef RS_WINDOW_PROBE
+    // This program run again to name the OpenGL driver, before the window chooses its renderer.
+    if (const std::optional<int> probed = sdl::runOpenGlProbe()) return *probed;
+#endif
 #if defined(__GLIBC__)
     // Large blocks (pictures, resampling scratch) are mapped and unmapped on their own. glibc
     // would otherwise raise this bound after the first such block is freed and serve the later
@@ -39,6 +48,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "runestack: %s\n", error.c_str());
         return 1;
     }
+#if defined(RS_WINDOW_PROBE) && defined(__linux__)
+    if (!options.headless) sdl::useOpenGlProbe("/proc/self/exe");
+#endif
     if (!options.headless && !game->openWindow(options, &error)) {
         std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", error.c_str());
         return 1;

@@ -3,17 +3,26 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +82,79 @@ bool cpuEmulatedGl(const std::string& gl) {
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (gl.find(name) != std::string::npos) return true;
     return false;
+}
+
+std::string& probeExecutable() {
+    static std::string path;
+    return path;
+}
+
+// The OpenGL driver's name as the probe reports it; empty when there is no probe or it gave no
+// answer in time (the child is then ended).
+std::string probedGlRenderer() {
+#ifdef __linux__
+    const std::string& exe = probeExecutable();
+    if (exe.empty()) return "";
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<std::string> env{"RUNESTACK_GL_PROBE=1"};
+    for (char** e = environ; e && *e; ++e)
+        if (std::string_view(*e).rfind("RUNESTACK_GL_PROBE=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = exe;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        engine::Log::write("runestack: the OpenGL probe " + exe + " could not start (" + std::strerror(spawned) + ")");
+        return "";
+    }
+    std::string answer;
+    const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+    // As long as loading a driver from a cold disk on a busy machine may take; past it the probe
+    // is taken to hang in the driver.
+    constexpr double kWaitSeconds = 20;
+    auto secondsLeft = [&] { return kWaitSeconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
+    for (;;) {
+        const double left = secondsLeft();
+        if (left <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) break;
+        char buf[512];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+        if (answer.size() > 4096) break;
+    }
+    close(out[0]);
+    int status = 0;
+    // Its output is closed: it is ending (its clean-up may take a moment); one that does not end
+    // within the time left is ended.
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && secondsLeft() > 0) SDL_Delay(2);
+    if (ended == 0) {
+        kill(child, SIGKILL);  // the probe hangs: the window asks OpenGL itself
+        waitpid(child, &status, 0);
+        engine::Log::write("runestack: the OpenGL probe gave no answer in time; OpenGL is asked in the window");
+        return "";
+    }
+    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        engine::Log::write("runestack: the OpenGL probe failed; OpenGL is asked in the window");
+        return "";
+    }
+    if (const auto nl = answer.find('\n'); nl != std::string::npos) answer.resize(nl);
+    return answer;
+#else
+    return "";
+#endif
 }
 
 }  // namespace
@@ -315,10 +397,17 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     }
     SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
 
+    // A driver that only emulates OpenGL on the CPU, named by the probe, is never loaded.
+    std::string passedOver;
+    if (!options.softwareRenderer && !SDL_getenv("RUNESTACK_KEEP_GL")) {
+        const std::string probed = probedGlRenderer();
+        if (cpuEmulatedGl(probed)) passedOver = probed;
+    }
+    const bool software = options.softwareRenderer || !passedOver.empty();
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
     // the picture goes to the window with no GL at all.
-    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const Uint32 kind = options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 kind = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     const Uint32 vsync = options.vsync && options.paced ? SDL_RENDERER_PRESENTVSYNC : 0;
     for (Uint32 f : {kind | vsync, kind, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
         impl->renderer = SDL_CreateRenderer(impl->window, -1, f | SDL_RENDERER_TARGETTEXTURE);
@@ -329,9 +418,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
     impl->rendererName = info.name ? info.name : "?";
+    if (!passedOver.empty() && (info.flags & SDL_RENDERER_SOFTWARE))
+        impl->rendererName += " (the only OpenGL is " + passedOver + ", a CPU emulation)";
     // OpenGL that runs on the CPU (Mesa's llvmpipe and kin) costs several times what SDL's own
     // software renderer does for the same picture: use that instead, unless asked otherwise.
-    if (!options.softwareRenderer && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+    if (!software && !(info.flags & SDL_RENDERER_SOFTWARE)) {
         const std::string gl = glRendererString(impl->rendererName);
         impl->rendererName += gl.empty() ? "" : " (" + gl + ")";
         if (cpuEmulatedGl(gl) && !SDL_getenv("RUNESTACK_KEEP_GL")) {
@@ -625,6 +716,31 @@ bool SdlBackend::fullscreen() const {
 
 std::uint32_t SdlBackend::windowId() const {
     return SDL_GetWindowID(impl_->window);
+}
+
+void useOpenGlProbe(std::string executable) {
+    probeExecutable() = std::move(executable);
+}
+
+std::optional<int> runOpenGlProbe() {
+    const char* asked = SDL_getenv("RUNESTACK_GL_PROBE");
+    if (!asked || std::string(asked) != "1") return std::nullopt;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    int status = 1;
+    if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+        if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+            const std::string gl = glRendererString("opengl");
+            if (!gl.empty()) {
+                std::printf("%s\n", gl.c_str());
+                std::fflush(stdout);
+                status = 0;
+            }
+            SDL_GL_DeleteContext(context);
+        }
+        SDL_DestroyWindow(window);
+    }
+    SDL_Quit();
+    return status;
 }
 
 double processAgeMilliseconds() {

@@ -2,11 +2,13 @@
 // SDL_AUDIODRIVER=dummy; without a display every test here is skipped.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -1031,4 +1033,49 @@ TEST_F(SdlWindow, TheShareSheetsTextReachesTheClipboard) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Playing #Runestack");
     SDL_free(text);
+}
+
+// The OpenGL probe is a program of its own; these stand-ins answer as a driver would. A CPU
+// emulation it names is passed over before any OpenGL loads; no answer, a failed one or a real
+// driver's name leaves the choice to the window's own look at OpenGL, as without a probe.
+TEST(SdlWindowGlProbe, AnEmulatedDriverItNamesIsPassedOverAndAnyOtherAnswerChangesNothing) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runestack-gl-probe-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto rendererWith = [&](const std::string& probe) {
+        sdl::useOpenGlProbe(probe);
+        sdl::WindowOptions o;
+        o.vsync = false;
+        std::string error;
+        auto backend = sdl::SdlBackend::create(o, &error);
+        sdl::useOpenGlProbe("");
+        return backend ? backend->rendererName() : "no window: " + error;
+    };
+    const std::string unprobed = rendererWith("");
+    ASSERT_EQ(unprobed.rfind("no window", 0), std::string::npos) << unprobed;
+    struct Case {
+        const char* name;
+        const char* body;  // the stand-in's shell script after the check of its environment
+        std::string renderer;
+    };
+    const Case cases[] = {
+        {"llvmpipe", "echo 'llvmpipe (LLVM 99.0, 256 bits)'",
+         "software (the only OpenGL is llvmpipe (LLVM 99.0, 256 bits), a CPU emulation)"},
+        {"softpipe", "printf 'softpipe\\nmore\\n'", "software (the only OpenGL is softpipe, a CPU emulation)"},
+        {"gpu", "echo 'Some GPU 9000'", unprobed},
+        {"failed", "echo 'llvmpipe'; exit 1", unprobed},
+        {"silent", "exit 0", unprobed},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path probe = dir / c.name;
+        // Run without RUNESTACK_GL_PROBE=1 the stand-in would answer as a GPU, so a probe
+        // started without it cannot pass.
+        std::ofstream(probe) << "#!/bin/sh\n[ \"$RUNESTACK_GL_PROBE\" = 1 ] || { echo 'Some GPU'; exit 0; }\n"
+                             << c.body << "\n";
+        std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+        EXPECT_EQ(rendererWith(probe.string()), c.renderer) << c.name;
+    }
+    EXPECT_EQ(rendererWith((dir / "none").string()), unprobed) << "a probe that cannot start";
+    std::filesystem::remove_all(dir);
 }
