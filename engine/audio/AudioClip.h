@@ -14,7 +14,7 @@ struct AudioClip {
     int channels = 1;
     std::vector<float> samples;  // interleaved, -1..1
     // Interleaved, a sample of v standing for v / 32767; the sound when `samples` is empty.
-    std::vector<std::int16_t> pcm16;
+    std::vector<std::int16_t> pcm16{};
 
     std::size_t sampleCount() const { return samples.empty() ? pcm16.size() : samples.size(); }
     // Sample i of either form, -1..1.
