@@ -1,6 +1,5 @@
 // runestack: the falling-block match puzzle. See --help.
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
@@ -18,7 +17,7 @@
 int main(int argc, char** argv) {
 #ifdef RS_WINDOW_PROBE
     // This program run again to name the OpenGL driver, before the window chooses its renderer.
-    if (const std::optional<int> probed = sdl::runOpenGlProbe()) return *probed;
+    sdl::runOpenGlProbeIfAsked();
 #endif
 #if defined(__GLIBC__)
     // Large blocks (pictures, resampling scratch) are mapped and unmapped on their own. glibc

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -89,14 +90,14 @@ std::string& probeExecutable() {
     return path;
 }
 
-// The OpenGL driver's name as the probe reports it; empty when there is no probe or it gave no
-// answer in time (the child is then ended).
-std::string probedGlRenderer() {
+}  // namespace
+
+std::optional<std::string> probeOpenGl(double waitSeconds) {
 #ifdef __linux__
     const std::string& exe = probeExecutable();
-    if (exe.empty()) return "";
+    if (exe.empty()) return std::nullopt;
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -115,14 +116,11 @@ std::string probedGlRenderer() {
     if (spawned != 0) {
         close(out[0]);
         engine::Log::write("runestack: the OpenGL probe " + exe + " could not start (" + std::strerror(spawned) + ")");
-        return "";
+        return std::nullopt;
     }
     std::string answer;
     const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
-    // As long as loading a driver from a cold disk on a busy machine may take; past it the probe
-    // is taken to hang in the driver.
-    constexpr double kWaitSeconds = 20;
-    auto secondsLeft = [&] { return kWaitSeconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
+    auto secondsLeft = [&] { return waitSeconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
     for (;;) {
         const double left = secondsLeft();
         if (left <= 0) break;
@@ -143,21 +141,20 @@ std::string probedGlRenderer() {
     if (ended == 0) {
         kill(child, SIGKILL);  // the probe hangs: the window asks OpenGL itself
         waitpid(child, &status, 0);
-        engine::Log::write("runestack: the OpenGL probe gave no answer in time; OpenGL is asked in the window");
-        return "";
-    }
-    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        engine::Log::write("runestack: the OpenGL probe failed; OpenGL is asked in the window");
-        return "";
+        engine::Log::write("runestack: the OpenGL probe gave no answer in time");
+        return std::nullopt;
     }
     if (const auto nl = answer.find('\n'); nl != std::string::npos) answer.resize(nl);
+    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty()) {
+        engine::Log::write("runestack: the OpenGL probe failed");
+        return std::nullopt;
+    }
     return answer;
 #else
-    return "";
+    (void)waitSeconds;
+    return std::nullopt;
 #endif
 }
-
-}  // namespace
 
 struct SdlBackend::Impl {
     std::string rendererName;
@@ -174,10 +171,18 @@ struct SdlBackend::Impl {
     bool presented = false;
 
     // The frame is drawn into `frame` so that it can be read back at any time after drawing.
+    // SDL's software renderer draws into the window's own pixels, which it keeps between
+    // frames: there the frame is drawn straight into them (`direct`), with no frame texture (a
+    // picture's worth of memory, and a copy of it at every present, less), and what goes over
+    // it (the ads, the debug overlay) is drawn again wherever the frame under it was.
     TexturePtr frame;
     int frameWidth = 0, frameHeight = 0;
     bool targets = false;  // the renderer can draw into textures
+    bool direct = false;
     bool drawn = false;
+    std::optional<SDL_Rect> frameArea;  // where this frame's draw() drew (nullopt: all of it)
+    bool overlayLost = false;           // direct: the window shows the frame without its overlay
+    bool surfaceStale = false;          // direct: the window's pixels may have been made anew
 
     // What the frame texture and the window show, to leave an unchanged picture alone: the
     // game's draw list, and the ads' list over it with the window's output size.
@@ -318,7 +323,7 @@ struct SdlBackend::Impl {
     }
 
     void ensureFrame(int w, int h) {
-        if (!targets) return;
+        if (!targets || direct) return;
         if (frame && frameWidth == w && frameHeight == h) return;
         frame.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
         if (frame) {
@@ -400,8 +405,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     // A driver that only emulates OpenGL on the CPU, named by the probe, is never loaded.
     std::string passedOver;
     if (!options.softwareRenderer && !SDL_getenv("RUNESTACK_KEEP_GL")) {
-        const std::string probed = probedGlRenderer();
-        if (cpuEmulatedGl(probed)) passedOver = probed;
+        // As long as loading a driver from a cold disk on a busy machine may take; past it the
+        // probe is taken to hang in the driver, and the window asks OpenGL itself.
+        const std::optional<std::string> probed = probeOpenGl(20);
+        if (probed && cpuEmulatedGl(*probed)) passedOver = *probed;
     }
     const bool software = options.softwareRenderer || !passedOver.empty();
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
@@ -437,6 +444,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         }
     }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    impl->direct = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
     if (options.vsync && options.paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
         !(info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -497,6 +505,10 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                         m.windowStale = true;  // the window's contents are gone or the wrong size
+                        // A new size gives the software renderer new window pixels; an expose
+                        // leaves them as they were.
+                        if (e.window.event != SDL_WINDOWEVENT_SHOWN && e.window.event != SDL_WINDOWEVENT_EXPOSED)
+                            m.surfaceStale = true;
                         break;
                     default:
                         break;
@@ -556,8 +568,9 @@ void SdlBackend::draw(engine::World& w) {
     if (width <= 0 || height <= 0) return;
     m.ensureFrame(width, height);
     // Without a texture to draw into, the drawn size is the window's.
+    const bool intoWindow = !m.targets || m.direct;
     int tw = width, th = height;
-    if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
+    if (intoWindow) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
     engine::buildDrawList(w, tw, th, m.sceneList);
     // Textures kept at their drawn size: three pictures' worth (with half that the board's large
     // panels fall back to being stretched each frame, which changes the picture).
@@ -565,19 +578,23 @@ void SdlBackend::draw(engine::World& w) {
     m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
     // and a capture reads the same picture a drawing would make; where only some calls changed
-    // (a block moved, a counter ticked) only their area is drawn again. The window's buffer is
-    // not kept: without a frame texture every frame is drawn whole.
+    // (a block moved, a counter ticked) only their area is drawn again. Other renderers' window
+    // buffers are not kept: without a frame texture every frame is drawn whole there. The
+    // software renderer's window pixels are kept, unless the window was resized or reset.
     std::optional<SDL_Rect> area;
-    if (m.targets && m.drawn && m.frameWidth == tw && m.frameHeight == th)
+    if ((m.targets || m.direct) && m.drawn && m.frameWidth == tw && m.frameHeight == th &&
+        !(m.direct && m.surfaceStale))
         area = m.nextFrameList.changedArea(m.frameList, tw, th);
     if (area && (area->w <= 0 || area->h <= 0)) return;
     std::swap(m.frameList, m.nextFrameList);
-    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    SDL_SetRenderTarget(m.renderer, intoWindow ? nullptr : m.frame.get());
     m.frameList.replay(m.renderer, area ? &*area : nullptr);
-    if (!m.targets) {
+    if (intoWindow) {
         m.frameWidth = tw;
         m.frameHeight = th;
     }
+    m.frameArea = area;
+    if (!area) m.surfaceStale = false;
     m.drawn = true;
     m.frameChanged = true;
     ++m.framesDrawn;
@@ -600,27 +617,55 @@ void SdlBackend::endOfFrame(engine::World& w) {
     const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
-    const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() && m.targets &&
-                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList && debugSame;
+    const bool overlaySame = m.nextWindowList == m.windowList && debugSame && !m.overlayLost;
+    const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() &&
+                      (m.targets || m.direct) && ow == m.windowWidth && oh == m.windowHeight && overlaySame;
     m.presentedLast = !same;
     if (same) return;
+    // Direct: where the overlay is drawn again, over the frame drawn bare there (nullopt: all).
+    std::optional<SDL_Rect> redo;
+    if (m.direct) {
+        const SDL_Rect none{0, 0, 0, 0};
+        redo = m.frameChanged ? m.frameArea : none;
+        if (!overlaySame) {
+            // The last overlay goes where the new one differs from it: the frame is drawn bare
+            // there first (all of it when the two differ in shape or the overlay was lost).
+            std::optional<SDL_Rect> changed;
+            if (!m.overlayLost && m.frameWidth == ow && m.frameHeight == oh) {
+                const auto ads = m.nextWindowList.changedArea(m.windowList, ow, oh);
+                const auto lines = debug.changedArea(m.debugList, ow, oh);
+                if (ads && lines) SDL_UnionRect(&*ads, &*lines, &changed.emplace());
+            }
+            if (changed && redo) {
+                SDL_Rect both{};
+                SDL_UnionRect(&*redo, &*changed, &both);
+                redo = both;
+            } else {
+                redo.reset();
+            }
+            m.frameList.replay(m.renderer, redo ? &*redo : nullptr);
+        }
+        m.overlayLost = false;
+    }
     std::swap(m.windowList, m.nextWindowList);
     m.windowWidth = ow;
     m.windowHeight = oh;
     m.windowStale = false;
-    if (m.targets && m.frame) {
+    if (m.targets && m.frame && !m.direct) {
         SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
         SDL_RenderClear(m.renderer);
         SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
     }
-    m.windowList.replay(m.renderer);
     std::swap(m.debugList, debug);
-    m.debugList.replay(m.renderer);
+    if (!redo || (redo->w > 0 && redo->h > 0)) {
+        m.windowList.replay(m.renderer, redo ? &*redo : nullptr);
+        m.debugList.replay(m.renderer, redo ? &*redo : nullptr);
+    }
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     ++m.framesPresented;
-    if (!m.targets) m.drawn = false;  // the window's buffer is undefined after the present
+    if (!m.targets && !m.direct) m.drawn = false;  // the window's buffer is undefined after the present
     if (!m.presented) {
         m.presented = true;
         const char* report = SDL_getenv("RUNESTACK_REPORT_FIRST_FRAME");
@@ -692,7 +737,13 @@ engine::Image SdlBackend::capture() {
     Impl& m = *impl_;
     if (!m.drawn || m.frameWidth <= 0 || m.frameHeight <= 0) return {};
     SDL_Texture* previous = SDL_GetRenderTarget(m.renderer);
-    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    SDL_SetRenderTarget(m.renderer, m.targets && !m.direct ? m.frame.get() : nullptr);
+    if (m.direct && !m.overlayLost && (!m.windowList.empty() || !m.debugList.empty())) {
+        // The window shows the overlay over the frame: the frame is drawn bare to be read, and
+        // the overlay drawn again at the next present.
+        m.frameList.replay(m.renderer);
+        m.overlayLost = true;
+    }
     engine::Image img = m.read(m.frameWidth, m.frameHeight);
     SDL_SetRenderTarget(m.renderer, previous);
     return img;
@@ -722,25 +773,19 @@ void useOpenGlProbe(std::string executable) {
     probeExecutable() = std::move(executable);
 }
 
-std::optional<int> runOpenGlProbe() {
+void runOpenGlProbeIfAsked() {
     const char* asked = SDL_getenv("RUNESTACK_GL_PROBE");
-    if (!asked || std::string(asked) != "1") return std::nullopt;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (!asked || std::string(asked) != "1") return;
     int status = 1;
-    if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-        if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
-            const std::string gl = glRendererString("opengl");
-            if (!gl.empty()) {
-                std::printf("%s\n", gl.c_str());
-                std::fflush(stdout);
-                status = 0;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN))
+            if (SDL_GL_CreateContext(window)) {
+                const std::string gl = glRendererString("opengl");
+                if (!gl.empty() && std::printf("%s\n", gl.c_str()) > 0 && std::fflush(stdout) == 0) status = 0;
             }
-            SDL_GL_DeleteContext(context);
-        }
-        SDL_DestroyWindow(window);
-    }
-    SDL_Quit();
-    return status;
+    // Nothing of the driver is taken down: the process ends here, and its display connection
+    // with it.
+    std::_Exit(status);
 }
 
 double processAgeMilliseconds() {

@@ -1,11 +1,11 @@
-#include "engine/render/FontFile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "engine/render/FontFile.h"
 
 namespace {
 

@@ -77,7 +77,7 @@ TEST_F(WindowBinary, AsTheOpenGlProbeItNamesTheDriverOnOneLine) {
         EXPECT_EQ(r.out, "") << "no OpenGL here";
         return;
     }
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;  // also: the leak check at exit is not run
     ASSERT_GT(r.out.size(), 1u);
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
 }
