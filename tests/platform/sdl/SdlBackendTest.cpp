@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -827,6 +828,17 @@ TEST_F(SdlWindowAds, TheWindowShowsTheFrameWithTheAdsOfTheMomentAsBothChange) {
     auto [closed, frame2] = shown();
     EXPECT_EQ(closed.rgba, frame2.rgba);
     EXPECT_EQ(closed.rgba, bare.rgba);
+
+    // So do debug lines, which are the window's only.
+    Debug::setOverlayEnabled(true);
+    Debug::drawLine({-3, -1, 0}, {3, 1, 0}, Color{0, 1, 0, 1}, 1e6f);
+    auto [lined, game3] = shown();
+    const Rect all{0, 0, static_cast<float>(lined.width), static_cast<float>(lined.height)};
+    EXPECT_GT(count(lined, {0, 255, 0}, all), 20);
+    EXPECT_EQ(game3.rgba, bare.rgba);
+    Debug::setOverlayEnabled(false);
+    auto [unlined, game4] = shown();
+    EXPECT_EQ(unlined.rgba, bare.rgba);
 }
 
 TEST_F(SdlWindowAds, AFullScreenAdTakesAllInputUntilItsCloseButtonOrEscape) {
