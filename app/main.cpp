@@ -1,5 +1,6 @@
 // runestack: the falling-block match puzzle. See --help.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
@@ -41,15 +42,17 @@ int main(int argc, char** argv) {
         std::printf("runestack %s\n", RS_VERSION);
         return 0;
     }
+#if defined(RS_WINDOW_PROBE) && defined(__linux__)
+    // Asked now, the driver's name is in by the time the game has made its pictures and sounds.
+    if (!options.headless && !options.softwareRenderer && !std::getenv("RUNESTACK_KEEP_GL"))
+        sdl::useOpenGlProbe("/proc/self/exe");
+#endif
     auto game = std::make_unique<app::GameApp>();
     std::string error;
     if (!game->loadReplay(options, &error)) {
         std::fprintf(stderr, "runestack: %s\n", error.c_str());
         return 1;
     }
-#if defined(RS_WINDOW_PROBE) && defined(__linux__)
-    if (!options.headless) sdl::useOpenGlProbe("/proc/self/exe");
-#endif
     if (!options.headless && !game->openWindow(options, &error)) {
         std::fprintf(stderr, "runestack: %s; run with --headless to play without a window\n", error.c_str());
         return 1;

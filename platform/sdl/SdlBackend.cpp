@@ -85,19 +85,25 @@ bool cpuEmulatedGl(const std::string& gl) {
     return false;
 }
 
-std::string& probeExecutable() {
-    static std::string path;
-    return path;
+// The probe: its program, and the run started when it was named (so that it runs while the game
+// makes its assets) until the window collects its answer.
+struct Probe {
+    std::string executable;
+    pid_t child = -1;
+    int output = -1;
+    Uint64 started = 0;
+};
+
+Probe& probe() {
+    static Probe p;
+    return p;
 }
 
-}  // namespace
-
-std::optional<std::string> probeOpenGl(double waitSeconds) {
 #ifdef __linux__
-    const std::string& exe = probeExecutable();
-    if (exe.empty()) return std::nullopt;
+void startProbe(Probe& p) {
+    if (p.executable.empty() || p.child > 0) return;
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -107,32 +113,61 @@ std::optional<std::string> probeOpenGl(double waitSeconds) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string arg0 = exe;
+    std::string arg0 = p.executable;
     char* argv[] = {arg0.data(), nullptr};
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, p.executable.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        engine::Log::write("runestack: the OpenGL probe " + exe + " could not start (" + std::strerror(spawned) + ")");
-        return std::nullopt;
+        engine::Log::write("runestack: the OpenGL probe " + p.executable + " could not start (" +
+                           std::strerror(spawned) + ")");
+        return;
     }
+    p.child = child;
+    p.output = out[0];
+    p.started = SDL_GetPerformanceCounter();
+}
+
+// Ends a run that was not collected (the probe was named anew).
+void dropProbe(Probe& p) {
+    if (p.child <= 0) return;
+    close(p.output);
+    kill(p.child, SIGKILL);
+    int status = 0;
+    waitpid(p.child, &status, 0);
+    p.child = -1;
+    p.output = -1;
+}
+#endif
+
+}  // namespace
+
+std::optional<std::string> probeOpenGl(double waitSeconds) {
+#ifdef __linux__
+    Probe& p = probe();
+    startProbe(p);
+    if (p.child <= 0) return std::nullopt;
+    const pid_t child = p.child;
+    const int output = p.output;
+    p.child = -1;
+    p.output = -1;
     std::string answer;
-    const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+    const Uint64 freq = SDL_GetPerformanceFrequency(), start = p.started;
     auto secondsLeft = [&] { return waitSeconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
     for (;;) {
         const double left = secondsLeft();
         if (left <= 0) break;
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) break;
+        pollfd poller{output, POLLIN, 0};
+        if (poll(&poller, 1, static_cast<int>(left * 1000) + 1) <= 0) break;
         char buf[512];
-        const ssize_t n = read(out[0], buf, sizeof buf);
+        const ssize_t n = read(output, buf, sizeof buf);
         if (n <= 0) break;
         answer.append(buf, static_cast<std::size_t>(n));
         if (answer.size() > 4096) break;
     }
-    close(out[0]);
+    close(output);
     int status = 0;
     // Its output is closed: it is ending (its clean-up may take a moment); one that does not end
     // within the time left is ended.
@@ -770,7 +805,14 @@ std::uint32_t SdlBackend::windowId() const {
 }
 
 void useOpenGlProbe(std::string executable) {
-    probeExecutable() = std::move(executable);
+    Probe& p = probe();
+#ifdef __linux__
+    dropProbe(p);
+    p.executable = std::move(executable);
+    startProbe(p);
+#else
+    p.executable = std::move(executable);
+#endif
 }
 
 void runOpenGlProbeIfAsked() {
