@@ -102,11 +102,15 @@ Probe& probe() {
 #ifdef __linux__
 void startProbe(Probe& p) {
     if (p.executable.empty() || p.child > 0) return;
+    // Without a display there is no window to ask for: the window says so itself.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) return;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    // What the driver says on its way (warnings, a missing runtime directory) is not the game's.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> env{"RUNESTACK_GL_PROBE=1"};
     for (char** e = environ; e && *e; ++e)
         if (std::string_view(*e).rfind("RUNESTACK_GL_PROBE=", 0) != 0) env.emplace_back(*e);
