@@ -1,5 +1,6 @@
 // runestack: the falling-block match puzzle. See --help.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
@@ -9,8 +10,16 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/log.h"
+#if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
+#include "platform/sdl/SdlBackend.h"
+#define RS_WINDOW_PROBE 1
+#endif
 
 int main(int argc, char** argv) {
+#ifdef RS_WINDOW_PROBE
+    // This program run again to name the OpenGL driver, before the window chooses its renderer.
+    sdl::runOpenGlProbeIfAsked();
+#endif
 #if defined(__GLIBC__)
     // Large blocks (pictures, resampling scratch) are mapped and unmapped on their own. glibc
     // would otherwise raise this bound after the first such block is freed and serve the later
@@ -33,6 +42,11 @@ int main(int argc, char** argv) {
         std::printf("runestack %s\n", RS_VERSION);
         return 0;
     }
+#if defined(RS_WINDOW_PROBE) && defined(__linux__)
+    // Asked now, the driver's name is in by the time the game has made its pictures and sounds.
+    if (!options.headless && !options.softwareRenderer && !std::getenv("RUNESTACK_KEEP_GL"))
+        sdl::useOpenGlProbe("/proc/self/exe");
+#endif
     auto game = std::make_unique<app::GameApp>();
     std::string error;
     if (!game->loadReplay(options, &error)) {

@@ -3,7 +3,7 @@
 // the software renderer). bench/window_bench.sh builds it with g++ and pkg-config and measures
 // it beside the game. With RUNESTACK_REPORT_FIRST_FRAME=1 it reports its first presented frame
 // as the game does.
-//   minimal_sdl_window [--software-renderer]
+//   minimal_sdl_window [--software-renderer] [--screen WxH]   (default 540x960)
 //
 // The guard keeps this file out of the benchmark target, which takes every bench/*.cpp and
 // brings its own main().
@@ -43,14 +43,27 @@ double processAgeMilliseconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool software = argc > 1 && std::strcmp(argv[1], "--software-renderer") == 0;
+    bool software = false;
+    int width = 540, height = 960;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--software-renderer") == 0) {
+            software = true;
+        } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+            ++i;
+        } else {
+            std::fprintf(stderr,
+                         "minimal_sdl_window: usage: minimal_sdl_window [--software-renderer] [--screen WxH]\n");
+            return 2;
+        }
+    }
     const char* report = SDL_getenv("RUNESTACK_REPORT_FIRST_FRAME");
     const bool reporting = report && std::strcmp(report, "1") == 0;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "minimal_sdl_window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "minimal_sdl_window: %s\n", SDL_GetError());

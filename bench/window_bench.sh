@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's window against a minimal SDL2 window, on one virtual X display: time from launch to
 # the first presented frame, resident memory and idle CPU in the menu, with the software and the
-# default (GL) renderer. Prints the medians of RUNS launches of each (default 7).
+# default (GL) renderer, both at the same window size. Prints the medians of RUNS launches of
+# each (default 7) at WxH pixels (default 540x960; the virtual screen is made large enough).
 #
-#   bench/window_bench.sh [RUNS]
+#   bench/window_bench.sh [RUNS] [WxH]
 #
 # Builds nothing of the game: it runs $RUNESTACK (default build/runestack, from scripts/setup.sh).
 # The minimal window (bench/minimal_sdl_window.cpp) is compiled with g++ and pkg-config into
@@ -21,6 +22,12 @@ if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
     echo "window_bench: RUNS wants a whole number from 1, not '$runs'" >&2
     exit 2
 fi
+size=${2:-540x960}
+if ! [[ "$size" =~ ^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$ ]]; then
+    echo "window_bench: the size wants WIDTHxHEIGHT in pixels (e.g. 1080x1920), not '$size'" >&2
+    exit 2
+fi
+width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
 if [ ! -x "$game" ]; then
     echo "window_bench: $game not found; build it with scripts/setup.sh (or set RUNESTACK)" >&2
     exit 1
@@ -38,7 +45,8 @@ if [ -z "${WINDOW_BENCH_DISPLAY:-}" ]; then
     fi
     # One server for every launch (-noreset: it stays up between them), as a desktop would.
     export WINDOW_BENCH_DISPLAY=1 WINDOW_BENCH_MINIMAL=$minimal RUNESTACK=$game
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$self" "$@"
+    # The screen is larger than the window: a window taller than the desktop would be shrunk.
+    exec xvfb-run -a -s "-screen 0 $((width + 100))x$((height + 100))x24 -noreset" "$self" "$@"
 fi
 
 minimal=$WINDOW_BENCH_MINIMAL
@@ -113,10 +121,10 @@ median() {
 
 labels=("game (software)" "game (GL)" "minimal window (software)" "minimal window (GL)")
 commands=(
-    "$game --software-renderer --data-dir $work/data"
-    "$game --data-dir $work/data"
-    "$minimal --software-renderer"
-    "$minimal"
+    "$game --software-renderer --screen $size --data-dir $work/data"
+    "$game --screen $size --data-dir $work/data"
+    "$minimal --software-renderer --screen $size"
+    "$minimal --screen $size"
 )
 declare -A results
 for ((run = 1; run <= runs; run++)); do
@@ -130,7 +138,7 @@ for ((run = 1; run <= runs; run++)); do
     done
 done
 
-printf '\n%-28s %12s %10s %10s %14s  %s\n' "median of $runs" "first frame" "VmRSS" "VmHWM" "idle CPU" "renderer"
+printf '\n%-28s %12s %10s %10s %14s  %s\n' "median of $runs at $size" "first frame" "VmRSS" "VmHWM" "idle CPU" "renderer"
 printf '%-28s %12s %10s %10s %14s\n' "" "ms" "MiB" "MiB" "% of a core"
 for k in "${!labels[@]}"; do
     rows=${results[$k]:-}

@@ -242,6 +242,7 @@ engine::AudioClip finishEffect(std::string_view id, Track& t) {
     clip.sampleRate = kRate;
     clip.channels = 1;
     clip.samples = std::move(t.data);
+    clip.toPcm16();  // half the memory; far below what anyone hears
     return clip;
 }
 
@@ -432,6 +433,7 @@ engine::AudioClip finishMusic(std::string_view id, Song& song) {
     clip.sampleRate = kRate;
     clip.channels = 2;
     clip.samples = std::move(song.track.data);
+    clip.toPcm16();  // a loop is seconds of stereo: 16-bit samples hold it in half the memory
     return clip;
 }
 

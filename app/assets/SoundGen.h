@@ -7,6 +7,8 @@
 
 namespace runestack::assets {
 
+// Clips are held as 16-bit samples (AudioClip::pcm16).
+//
 // A short effect, 44100 Hz mono, peak about 0.7, named after its id. Ids: "ACIERTO" (a match,
 // bright rising chime), "FINAL" (game over, descending), "TOQUE2" (a block lands), "TOQUE1"
 // (a lighter landing tick), "CLICK2" and "CLICK" (UI clicks), "BOTON" (a button press), "MOVE"

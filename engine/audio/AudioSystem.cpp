@@ -105,6 +105,37 @@ std::size_t AudioSystem::voiceCount() const {
     return voices_.size();
 }
 
+namespace {
+
+// Adds `frames` frames of a voice over `data` (the clip's samples, each times `unit`) to out,
+// advancing *position; the body of the mix for either form of clip.
+template <class Sample>
+void mixVoice(const Sample* data, float unit, int n, int ch, double step, bool loop, float gl, float gr,
+              double* position, float* out, int frames) {
+    auto at = [&](int frame, int channel) {
+        return static_cast<float>(data[static_cast<std::size_t>(frame) * ch + channel]) * unit;
+    };
+    double p = *position;
+    for (int i = 0; i < frames; ++i) {
+        if (p >= n) {
+            if (!loop) break;
+            p = std::fmod(p, n);
+        }
+        const int i0 = static_cast<int>(p);
+        const float frac = static_cast<float>(p - i0);
+        // The sample after the last is the first again for a loop, so the seam is seamless.
+        const int i1 = i0 + 1 < n ? i0 + 1 : (loop ? 0 : n - 1);
+        const float l = at(i0, 0) + (at(i1, 0) - at(i0, 0)) * frac;
+        const float r = ch >= 2 ? at(i0, 1) + (at(i1, 1) - at(i0, 1)) * frac : l;
+        out[2 * i] += l * gl;
+        out[2 * i + 1] += r * gr;
+        p += step;
+    }
+    *position = p;
+}
+
+}  // namespace
+
 void AudioSystem::mix(float* out, int frames, int sampleRate) {
     if (!out || frames <= 0) return;
     std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
@@ -113,27 +144,15 @@ void AudioSystem::mix(float* out, int frames, int sampleRate) {
     for (auto& v : voices_) {
         const AudioClip& c = *v.clip;
         const int n = c.frames();
-        const int ch = c.channels;
         const double step = static_cast<double>(c.sampleRate) / sampleRate;
-        auto at = [&](int frame, int channel) { return c.samples[static_cast<std::size_t>(frame) * ch + channel]; };
         // Balance: the centre keeps both sides whole; a side fades the other out.
         const float gl = v.volume * (v.pan > 0 ? 1 - v.pan : 1.0f);
         const float gr = v.volume * (v.pan < 0 ? 1 + v.pan : 1.0f);
-        for (int i = 0; i < frames; ++i) {
-            if (v.position >= n) {
-                if (!v.loop) break;
-                v.position = std::fmod(v.position, n);
-            }
-            const int i0 = static_cast<int>(v.position);
-            const float frac = static_cast<float>(v.position - i0);
-            // The sample after the last is the first again for a loop, so the seam is seamless.
-            const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n - 1);
-            const float l = at(i0, 0) + (at(i1, 0) - at(i0, 0)) * frac;
-            const float r = ch >= 2 ? at(i0, 1) + (at(i1, 1) - at(i0, 1)) * frac : l;
-            out[2 * i] += l * gl;
-            out[2 * i + 1] += r * gr;
-            v.position += step;
-        }
+        if (c.samples.empty())
+            mixVoice(c.pcm16.data(), AudioClip::kPcm16Step, n, c.channels, step, v.loop, gl, gr, &v.position, out,
+                     frames);
+        else
+            mixVoice(c.samples.data(), 1.0f, n, c.channels, step, v.loop, gl, gr, &v.position, out, frames);
         if (v.loop && v.position >= n) v.position = std::fmod(v.position, n);
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->frames(); });

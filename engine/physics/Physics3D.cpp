@@ -24,8 +24,20 @@ float largest(float a, float b) {
 }
 }  // namespace
 
+namespace {
+// Bullet's pools of contact manifolds and collision algorithms: 4096 of each by default, four
+// megabytes made and written at every world's start. A scene has a few bodies; past the pools
+// Bullet takes more from the heap, so a small pool changes no result.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+}  // namespace
+
 struct Physics3D::Bullet {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -13,8 +13,8 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/render/FontFile.h"
 #include "engine/render/FontLookup.h"
-#include "engine/store/FileSystem.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ constexpr std::size_t kMaxTextBytes = 32u << 20;
 constexpr std::size_t kMaxGlyphBytes = 8u << 20;
 
 struct FontBytes {
-    std::string regular, bold;  // bold empty: the regular face emboldened
+    std::shared_ptr<const FontFile> regular, bold;  // bold null: the regular face emboldened
 };
 
 // The process's choice of font files: named by the window, or looked up on first use.
@@ -72,9 +72,10 @@ std::shared_ptr<const FontBytes> currentFonts(std::uint64_t* version) {
         }
         if (!f.regularPath.empty()) {
             auto bytes = std::make_shared<FontBytes>();
-            bytes->regular = readWholeOrEmpty(f.regularPath);
-            if (!f.boldPath.empty()) bytes->bold = readWholeOrEmpty(f.boldPath);
-            if (!bytes->regular.empty())
+            // The window's text renderer opens the same files: one mapping serves both.
+            bytes->regular = FontFile::open(f.regularPath);
+            if (!f.boldPath.empty()) bytes->bold = FontFile::open(f.boldPath);
+            if (bytes->regular)
                 f.bytes = std::move(bytes);
             else
                 why = "font " + f.regularPath + " could not be read";
@@ -193,10 +194,9 @@ TextRaster::Face* TextRaster::face(int pixelSize, bool bold) {
     if (!f->bytes) return nullptr;
     f->pixelSize = pixelSize;
     f->bold = bold;
-    f->emboldened = bold && f->bytes->bold.empty();
-    const std::string& data = bold && !f->emboldened ? f->bytes->bold : f->bytes->regular;
-    if (FT_New_Memory_Face(lib_->ft, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()),
-                           0, &f->ft) != 0) {
+    f->emboldened = bold && !f->bytes->bold;
+    const FontFile& data = bold && !f->emboldened ? *f->bytes->bold : *f->bytes->regular;
+    if (FT_New_Memory_Face(lib_->ft, data.data(), static_cast<FT_Long>(data.size()), 0, &f->ft) != 0) {
         f->ft = nullptr;
         return nullptr;
     }

@@ -3,17 +3,27 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,7 +85,115 @@ bool cpuEmulatedGl(const std::string& gl) {
     return false;
 }
 
+// The probe: its program, and the run started when it was named (so that it runs while the game
+// makes its assets) until the window collects its answer.
+struct Probe {
+    std::string executable;
+    pid_t child = -1;
+    int output = -1;
+    Uint64 started = 0;
+};
+
+Probe& probe() {
+    static Probe p;
+    return p;
+}
+
+#ifdef __linux__
+void startProbe(Probe& p) {
+    if (p.executable.empty() || p.child > 0) return;
+    // Without a display there is no window to ask for: the window says so itself.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) return;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    // What the driver says on its way (warnings, a missing runtime directory) is not the game's.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env{"RUNESTACK_GL_PROBE=1"};
+    for (char** e = environ; e && *e; ++e)
+        if (std::string_view(*e).rfind("RUNESTACK_GL_PROBE=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = p.executable;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, p.executable.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        engine::Log::write("runestack: the OpenGL probe " + p.executable + " could not start (" +
+                           std::strerror(spawned) + ")");
+        return;
+    }
+    p.child = child;
+    p.output = out[0];
+    p.started = SDL_GetPerformanceCounter();
+}
+
+// Ends a run that was not collected (the probe was named anew).
+void dropProbe(Probe& p) {
+    if (p.child <= 0) return;
+    close(p.output);
+    kill(p.child, SIGKILL);
+    int status = 0;
+    waitpid(p.child, &status, 0);
+    p.child = -1;
+    p.output = -1;
+}
+#endif
+
 }  // namespace
+
+std::optional<std::string> probeOpenGl(double waitSeconds) {
+#ifdef __linux__
+    Probe& p = probe();
+    startProbe(p);
+    if (p.child <= 0) return std::nullopt;
+    const pid_t child = p.child;
+    const int output = p.output;
+    p.child = -1;
+    p.output = -1;
+    std::string answer;
+    const Uint64 freq = SDL_GetPerformanceFrequency(), start = p.started;
+    auto secondsLeft = [&] { return waitSeconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
+    for (;;) {
+        const double left = secondsLeft();
+        if (left <= 0) break;
+        pollfd poller{output, POLLIN, 0};
+        if (poll(&poller, 1, static_cast<int>(left * 1000) + 1) <= 0) break;
+        char buf[512];
+        const ssize_t n = read(output, buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+        if (answer.size() > 4096) break;
+    }
+    close(output);
+    int status = 0;
+    // Its output is closed: it is ending (its clean-up may take a moment); one that does not end
+    // within the time left is ended.
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && secondsLeft() > 0) SDL_Delay(2);
+    if (ended == 0) {
+        kill(child, SIGKILL);  // the probe hangs: the window asks OpenGL itself
+        waitpid(child, &status, 0);
+        engine::Log::write("runestack: the OpenGL probe gave no answer in time");
+        return std::nullopt;
+    }
+    if (const auto nl = answer.find('\n'); nl != std::string::npos) answer.resize(nl);
+    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty()) {
+        engine::Log::write("runestack: the OpenGL probe failed");
+        return std::nullopt;
+    }
+    return answer;
+#else
+    (void)waitSeconds;
+    return std::nullopt;
+#endif
+}
 
 struct SdlBackend::Impl {
     std::string rendererName;
@@ -92,10 +210,17 @@ struct SdlBackend::Impl {
     bool presented = false;
 
     // The frame is drawn into `frame` so that it can be read back at any time after drawing.
+    // SDL's software renderer draws into the window's own pixels, which it keeps between
+    // frames: there the frame is drawn straight into them (`direct`), with no frame texture (a
+    // picture's worth of memory, and a copy of it at every present, less), and what goes over
+    // it (the ads, the debug overlay) is drawn again wherever the frame under it was.
     TexturePtr frame;
     int frameWidth = 0, frameHeight = 0;
     bool targets = false;  // the renderer can draw into textures
+    bool direct = false;
     bool drawn = false;
+    bool overlayLost = false;   // direct: the window shows the frame without its overlay
+    bool surfaceStale = false;  // direct: the window's pixels may have been made anew
 
     // What the frame texture and the window show, to leave an unchanged picture alone: the
     // game's draw list, and the ads' list over it with the window's output size.
@@ -107,7 +232,6 @@ struct SdlBackend::Impl {
     bool presentedLast = false;  // the previous frame was presented (a vsync present paced it)
     long long framesDrawn = 0, framesPresented = 0;
     std::vector<SDL_Rect> frameAreas;  // where the frame was drawn since the window last showed it
-    bool keptWindow = false;           // the window's pixels stay as presented (SDL's software renderer)
 
     InputTranslator input;
     std::set<SDL_Keycode> swallowed;  // keys whose release belongs to a window shortcut
@@ -238,7 +362,7 @@ struct SdlBackend::Impl {
     }
 
     void ensureFrame(int w, int h) {
-        if (!targets) return;
+        if (!targets || direct) return;
         if (frame && frameWidth == w && frameHeight == h) return;
         frame.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
         if (frame) {
@@ -317,10 +441,19 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     }
     SDL_StopTextInput();  // the game reads keys, never typed text: no input method in between
 
+    // A driver that only emulates OpenGL on the CPU, named by the probe, is never loaded.
+    std::string passedOver;
+    if (!options.softwareRenderer && !SDL_getenv("RUNESTACK_KEEP_GL")) {
+        // As long as loading a driver from a cold disk on a busy machine may take; past it the
+        // probe is taken to hang in the driver, and the window asks OpenGL itself.
+        const std::optional<std::string> probed = probeOpenGl(20);
+        if (probed && cpuEmulatedGl(*probed)) passedOver = *probed;
+    }
+    const bool software = options.softwareRenderer || !passedOver.empty();
     // SDL would show a software-drawn window through a hidden GL renderer; asked for software,
     // the picture goes to the window with no GL at all.
-    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const Uint32 kind = options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 kind = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     const Uint32 vsync = options.vsync && options.paced ? SDL_RENDERER_PRESENTVSYNC : 0;
     for (Uint32 f : {kind | vsync, kind, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
         impl->renderer = SDL_CreateRenderer(impl->window, -1, f | SDL_RENDERER_TARGETTEXTURE);
@@ -331,9 +464,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
     impl->rendererName = info.name ? info.name : "?";
+    if (!passedOver.empty() && (info.flags & SDL_RENDERER_SOFTWARE))
+        impl->rendererName += " (the only OpenGL is " + passedOver + ", a CPU emulation)";
     // OpenGL that runs on the CPU (Mesa's llvmpipe and kin) costs several times what SDL's own
     // software renderer does for the same picture: use that instead, unless asked otherwise.
-    if (!options.softwareRenderer && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+    if (!software && !(info.flags & SDL_RENDERER_SOFTWARE)) {
         const std::string gl = glRendererString(impl->rendererName);
         impl->rendererName += gl.empty() ? "" : " (" + gl + ")";
         if (cpuEmulatedGl(gl) && !SDL_getenv("RUNESTACK_KEEP_GL")) {
@@ -348,7 +483,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         }
     }
     impl->targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    impl->keptWindow = info.name && std::string(info.name) == "software";
+    impl->direct = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software renderer reports vsync but cannot wait for the display: it keeps the timer.
     if (options.vsync && options.paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
         !(info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -409,6 +544,10 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                         m.windowStale = true;  // the window's contents are gone or the wrong size
+                        // A new size gives the software renderer new window pixels; an expose
+                        // leaves them as they were.
+                        if (e.window.event != SDL_WINDOWEVENT_SHOWN && e.window.event != SDL_WINDOWEVENT_EXPOSED)
+                            m.surfaceStale = true;
                         break;
                     default:
                         break;
@@ -468,8 +607,9 @@ void SdlBackend::draw(engine::World& w) {
     if (width <= 0 || height <= 0) return;
     m.ensureFrame(width, height);
     // Without a texture to draw into, the drawn size is the window's.
+    const bool intoWindow = !m.targets || m.direct;
     int tw = width, th = height;
-    if (!m.targets) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
+    if (intoWindow) SDL_GetRendererOutputSize(m.renderer, &tw, &th);
     engine::buildDrawList(w, tw, th, m.sceneList);
     // Textures kept at their drawn size: three pictures' worth (with half that the board's large
     // panels fall back to being stretched each frame, which changes the picture).
@@ -477,31 +617,51 @@ void SdlBackend::draw(engine::World& w) {
     m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
     // and a capture reads the same picture a drawing would make; where only some calls changed
-    // (a block moved, a counter ticked) only their areas are drawn again. The window's buffer is
-    // not kept: without a frame texture every frame is drawn whole.
+    // (a block moved, a counter ticked) only their areas are drawn again. Other renderers' window
+    // buffers are not kept: without a frame texture every frame is drawn whole there. The
+    // software renderer's window pixels are kept, unless the window was resized or reset.
     std::optional<std::vector<SDL_Rect>> areas;  // nullopt: all of it
-    if (m.targets && m.drawn && m.frameWidth == tw && m.frameHeight == th)
+    if ((m.targets || m.direct) && m.drawn && m.frameWidth == tw && m.frameHeight == th &&
+        !(m.direct && m.surfaceStale))
         areas = m.nextFrameList.changedAreas(m.frameList, tw, th);
     if (areas && areas->empty()) return;
     std::swap(m.frameList, m.nextFrameList);
-    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    SDL_SetRenderTarget(m.renderer, intoWindow ? nullptr : m.frame.get());
     if (areas)
         for (const SDL_Rect& r : *areas) m.frameList.replay(m.renderer, &r);
     else
         m.frameList.replay(m.renderer);
-    // Drawn twice before the window showed it: all of it is copied (the areas would overlap).
+    // Drawn twice before the window showed it: all of it counts as drawn (the areas would overlap).
     if (areas && m.frameAreas.empty())
         m.frameAreas = std::move(*areas);
     else
         m.frameAreas = {{0, 0, tw, th}};
-    if (!m.targets) {
+    if (intoWindow) {
         m.frameWidth = tw;
         m.frameHeight = th;
     }
+    if (!areas) m.surfaceStale = false;
     m.drawn = true;
     m.frameChanged = true;
     ++m.framesDrawn;
 }
+
+namespace {
+
+// Rectangles to draw over, made apart: if any two overlap they become the one rectangle around
+// them all, so that nothing translucent is drawn twice over the same pixels.
+void keepApart(std::vector<SDL_Rect>& rects) {
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            if (SDL_HasIntersection(&rects[i], &rects[j])) {
+                SDL_Rect all = rects[0];
+                for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
+                rects = {all};
+                return;
+            }
+}
+
+}  // namespace
 
 void SdlBackend::endOfFrame(engine::World& w) {
     Impl& m = *impl_;
@@ -520,29 +680,51 @@ void SdlBackend::endOfFrame(engine::World& w) {
     const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
-    const bool same = !m.frameChanged && !m.windowStale && m.presented && m.windowPending.empty() && m.targets &&
-                      ow == m.windowWidth && oh == m.windowHeight && m.nextWindowList == m.windowList && debugSame;
+    const bool overlaySame = m.nextWindowList == m.windowList && debugSame && !m.overlayLost;
+    const bool same = !m.frameChanged && m.frameAreas.empty() && !m.windowStale && m.presented &&
+                      m.windowPending.empty() && (m.targets || m.direct) && ow == m.windowWidth &&
+                      oh == m.windowHeight && overlaySame;
     m.presentedLast = !same;
     if (same) return;
-    // SDL's software renderer draws into the window's own pixels, which stay as presented: when
-    // only the frame changed, only its changed areas are copied (and what lies over them drawn).
-    const bool inPlace = m.keptWindow && m.frame && !m.windowStale && m.presented && ow == m.windowWidth &&
-                         oh == m.windowHeight && ow == m.frameWidth && oh == m.frameHeight &&
-                         m.nextWindowList == m.windowList && debugSame;
+    // Direct: where the overlay is drawn again, over the frame drawn bare there (nullopt: all of
+    // the window). The frame was drawn bare where draw() drew it since the last present.
+    std::optional<std::vector<SDL_Rect>> redo;
+    if (m.direct) {
+        redo = m.frameAreas;
+        if (!overlaySame) {
+            // The last overlay goes where the new one differs from it: the frame is drawn bare
+            // there first (all of it when the two differ in shape or the overlay was lost).
+            std::optional<std::vector<SDL_Rect>> changed;
+            if (!m.overlayLost && m.frameWidth == ow && m.frameHeight == oh) {
+                changed = m.nextWindowList.changedAreas(m.windowList, ow, oh);
+                const std::vector<SDL_Rect> lines = debug.changedAreas(m.debugList, ow, oh);
+                changed->insert(changed->end(), lines.begin(), lines.end());
+                keepApart(*changed);
+            }
+            if (changed) {
+                for (const SDL_Rect& r : *changed) m.frameList.replay(m.renderer, &r);
+                redo->insert(redo->end(), changed->begin(), changed->end());
+                keepApart(*redo);
+            } else {
+                m.frameList.replay(m.renderer);
+                redo.reset();
+            }
+        }
+        m.overlayLost = false;
+    }
     std::swap(m.windowList, m.nextWindowList);
     m.windowWidth = ow;
     m.windowHeight = oh;
     m.windowStale = false;
     std::swap(m.debugList, debug);
-    if (inPlace) {
-        for (const SDL_Rect& r : m.frameAreas) {
-            SDL_RenderCopy(m.renderer, m.frame.get(), &r, &r);
+    if (redo) {
+        for (const SDL_Rect& r : *redo) {
             m.windowList.replay(m.renderer, &r);
             m.debugList.replay(m.renderer, &r);
         }
     } else {
         // The frame texture is opaque and copied unblended over all of the window.
-        if (m.targets && m.frame) SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
+        if (m.targets && m.frame && !m.direct) SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
         m.windowList.replay(m.renderer);
         m.debugList.replay(m.renderer);
     }
@@ -550,7 +732,7 @@ void SdlBackend::endOfFrame(engine::World& w) {
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
     SDL_RenderPresent(m.renderer);
     ++m.framesPresented;
-    if (!m.targets) m.drawn = false;  // the window's buffer is undefined after the present
+    if (!m.targets && !m.direct) m.drawn = false;  // the window's buffer is undefined after the present
     if (!m.presented) {
         m.presented = true;
         const char* report = SDL_getenv("RUNESTACK_REPORT_FIRST_FRAME");
@@ -622,7 +804,13 @@ engine::Image SdlBackend::capture() {
     Impl& m = *impl_;
     if (!m.drawn || m.frameWidth <= 0 || m.frameHeight <= 0) return {};
     SDL_Texture* previous = SDL_GetRenderTarget(m.renderer);
-    SDL_SetRenderTarget(m.renderer, m.targets ? m.frame.get() : nullptr);
+    SDL_SetRenderTarget(m.renderer, m.targets && !m.direct ? m.frame.get() : nullptr);
+    if (m.direct && !m.overlayLost && (!m.windowList.empty() || !m.debugList.empty())) {
+        // The window shows the overlay over the frame: the frame is drawn bare to be read, and
+        // the overlay drawn again at the next present.
+        m.frameList.replay(m.renderer);
+        m.overlayLost = true;
+    }
     engine::Image img = m.read(m.frameWidth, m.frameHeight);
     SDL_SetRenderTarget(m.renderer, previous);
     return img;
@@ -646,6 +834,32 @@ bool SdlBackend::fullscreen() const {
 
 std::uint32_t SdlBackend::windowId() const {
     return SDL_GetWindowID(impl_->window);
+}
+
+void useOpenGlProbe(std::string executable) {
+    Probe& p = probe();
+#ifdef __linux__
+    dropProbe(p);
+    p.executable = std::move(executable);
+    startProbe(p);
+#else
+    p.executable = std::move(executable);
+#endif
+}
+
+void runOpenGlProbeIfAsked() {
+    const char* asked = SDL_getenv("RUNESTACK_GL_PROBE");
+    if (!asked || std::string(asked) != "1") return;
+    int status = 1;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN))
+            if (SDL_GL_CreateContext(window)) {
+                const std::string gl = glRendererString("opengl");
+                if (!gl.empty() && std::printf("%s\n", gl.c_str()) > 0 && std::fflush(stdout) == 0) status = 0;
+            }
+    // Nothing of the driver is taken down: the process ends here, and its display connection
+    // with it.
+    std::_Exit(status);
 }
 
 double processAgeMilliseconds() {

@@ -105,6 +105,23 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The OpenGL driver is asked for its name in a child process, `executable` run with
+// RUNESTACK_GL_PROBE=1 in its environment (it must answer through runOpenGlProbeIfAsked()), so
+// that a driver that only emulates OpenGL on the CPU, which the window passes over for SDL's
+// software renderer, never loads into the game itself: such a driver (Mesa's llvmpipe) stays
+// mapped once loaded, some 60 MB of it. The probe starts at once and runs while the program goes
+// on; the window collects its answer. Without a probe, or when it gives no answer, the window
+// asks OpenGL itself as before. Empty: no probe (a run not collected is ended).
+void useOpenGlProbe(std::string executable);
+// The first line of the probe's answer (a run is started if none is under way); nullopt without
+// a probe, or when it cannot start, fails, answers nothing or has not answered `waitSeconds`
+// after it started (it is then ended).
+std::optional<std::string> probeOpenGl(double waitSeconds);
+// With RUNESTACK_GL_PROBE=1 set: writes the OpenGL driver's name (GL_RENDERER) of a hidden
+// window to standard output and ends the process at once (status 0, or 1 without OpenGL).
+// Returns without it: the program goes on.
+void runOpenGlProbeIfAsked();
+
 // Milliseconds since this process started, from the kernel's record of the start (so the
 // loader's work counts), to a clock tick (10 ms on most systems); negative when unknown.
 double processAgeMilliseconds();

@@ -3,25 +3,25 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/store/FileSystem.h"
+#include "engine/render/FontFile.h"
 
 namespace sdl {
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularPath, const std::string& boldPath)
     : renderer_(renderer) {
-    regular_ = engine::readWholeOrEmpty(regularPath);
-    if (regular_.empty()) {
+    regular_ = engine::FontFile::open(regularPath);
+    if (!regular_) {
         engine::Log::warn("runestack: font " + regularPath + " could not be read; text is not drawn");
         return;
     }
-    if (!boldPath.empty()) bold_ = engine::readWholeOrEmpty(boldPath);
+    if (!boldPath.empty()) bold_ = engine::FontFile::open(boldPath);
 }
 
 TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     const FontKey key{pixelSize, bold};
     if (FontPtr* f = fonts_.find(key)) return f->get();
-    const bool ownBold = bold && !bold_.empty();
-    const auto& bytes = ownBold ? bold_ : regular_;
+    const bool ownBold = bold && bold_;
+    const engine::FontFile& bytes = ownBold ? *bold_ : *regular_;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     // At 72 dpi a point is a pixel: the em is exactly pixelSize pixels.

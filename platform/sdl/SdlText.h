@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/render/FontFile.h"
 #include "platform/sdl/LruCache.h"
 
 namespace sdl {
@@ -40,7 +41,7 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // False when no font could be read: text is then not drawn (the constructor logged why).
-    bool ready() const { return !regular_.empty(); }
+    bool ready() const { return regular_ != nullptr; }
 
     // The string rendered at `pixelSize` (clamped to 1..kMaxPixelSize), its lines aligned by
     // `align`, in `colour` (its alpha is not used); nullptr for an empty string or one SDL_ttf
@@ -64,8 +65,9 @@ private:
     TTF_Font* font(int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;
-    // The font bytes outlive every font opened from them (declared before the caches).
-    std::string regular_, bold_;
+    // The font bytes outlive every font opened from them (declared before the caches); mapped,
+    // and shared with the CPU's text drawing, which opens the same files.
+    std::shared_ptr<const engine::FontFile> regular_, bold_;
     LruCache<FontKey, FontPtr> fonts_{24};
     LruCache<TextKey, std::shared_ptr<TextTexture>> texts_{384};
 };

@@ -366,23 +366,22 @@ TEST(SoundGen, KnownEffectsAreShortMonoAndInRange) {
         EXPECT_EQ(clip.channels, 1);
         EXPECT_GT(clip.length(), 0.03f) << id;
         EXPECT_LT(clip.length(), 2.0f) << id;
+        EXPECT_TRUE(clip.samples.empty()) << id << " is held as 16-bit samples";
+        ASSERT_GT(clip.pcm16.size(), 0u) << id;
         float peak = 0;
-        for (float s : clip.samples) {
-            ASSERT_TRUE(std::isfinite(s)) << id;
-            peak = std::max(peak, std::fabs(s));
-        }
+        for (std::size_t i = 0; i < clip.sampleCount(); ++i) peak = std::max(peak, std::fabs(clip.sample(i)));
         EXPECT_LE(peak, 1.0f) << id;
         EXPECT_GT(peak, 0.3f) << id;
-        EXPECT_LT(std::fabs(clip.samples.front()), 0.05f) << id << " starts without a click";
-        EXPECT_LT(std::fabs(clip.samples.back()), 0.05f) << id << " ends without a click";
+        EXPECT_LT(std::fabs(clip.sample(0)), 0.05f) << id << " starts without a click";
+        EXPECT_LT(std::fabs(clip.sample(clip.sampleCount() - 1)), 0.05f) << id << " ends without a click";
     }
 }
 
 TEST(SoundGen, UnknownIdsGiveEmptyClips) {
-    EXPECT_TRUE(effect("NO_SUCH_SOUND").samples.empty());
-    EXPECT_TRUE(effect("").samples.empty());
-    EXPECT_TRUE(music("NONE").samples.empty());
-    EXPECT_TRUE(music("ACIERTO").samples.empty());
+    EXPECT_EQ(effect("NO_SUCH_SOUND").sampleCount(), 0u);
+    EXPECT_EQ(effect("").sampleCount(), 0u);
+    EXPECT_EQ(music("NONE").sampleCount(), 0u);
+    EXPECT_EQ(music("ACIERTO").sampleCount(), 0u);
 }
 
 TEST(SoundGen, MusicLoopsJoinWithoutAClick) {
@@ -392,19 +391,18 @@ TEST(SoundGen, MusicLoopsJoinWithoutAClick) {
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_GE(clip.length(), 8.0f) << id;
         EXPECT_LE(clip.length(), 16.0f) << id;
+        EXPECT_TRUE(clip.samples.empty()) << id << " is held as 16-bit samples";
         const int n = clip.frames();
+        ASSERT_GT(n, 0) << id;
         for (int ch = 0; ch < 2; ++ch) {
             float peak = 0;
-            for (int i = 0; i < n; ++i) {
-                ASSERT_TRUE(std::isfinite(clip.samples[2 * i + ch]));
-                peak = std::max(peak, std::fabs(clip.samples[2 * i + ch]));
-            }
+            for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(clip.sample(2 * i + ch)));
             EXPECT_GT(peak, 0.3f) << id;
             EXPECT_LE(peak, 0.55f) << id;
             // Played round and round, the wave must bend at the seam no more sharply than it does
             // in the 10 ms on either side: the second difference shows a click (a step or a kink)
             // that the first difference would hide under the music's own movement.
-            auto x = [&](int i) { return clip.samples[2 * ((i % n + n) % n) + ch]; };
+            auto x = [&](int i) { return clip.sample(2 * ((i % n + n) % n) + ch); };
             auto bend = [&](int i) { return std::fabs(x(i + 1) - 2 * x(i) + x(i - 1)); };
             float local = 0;
             for (int i = 2; i < 441; ++i) local = std::max({local, bend(i), bend(n - i)});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -74,6 +76,66 @@ TEST(AudioSystem, ResamplesLinearlyAndLoopsSeamlessly) {
         EXPECT_NEAR(out[2 * i + 1], left[i], 1e-6f) << i;
     }
     EXPECT_EQ(a.voiceCount(), 1u) << "a loop never ends by itself";
+}
+
+// A clip held as 16-bit samples plays as its floats did, to within one step of 16-bit (scaled by
+// the voice's gain): the same voices over both forms, looping, resampled, panned and mixed
+// together, give the same output.
+TEST(AudioClip, SixteenBitSamplesMixAsTheirFloatsToWithinAStep) {
+    const AudioClip edges = [] {
+        AudioClip c;
+        c.samples = {-1.0f, 1.0f, 0.5f, -0.25f, 2.0f, -3.0f, std::nanf(""), 1.0f / 65534.0f, 0.0f};
+        c.toPcm16();
+        return c;
+    }();
+    const std::vector<std::int16_t> rounded{-32767, 32767, 16384, -8192, 32767, -32767, 0, 1, 0};
+    EXPECT_EQ(edges.pcm16, rounded);
+    EXPECT_TRUE(edges.samples.empty());
+
+    // Music-like: stereo, a few partials and noise, near full scale; a short one so loops wrap.
+    auto make = [](int frames, int channels, float peak) {
+        auto c = std::make_shared<AudioClip>();
+        c->sampleRate = 44100;
+        c->channels = channels;
+        std::uint32_t noise = 12345;
+        for (int i = 0; i < frames * channels; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const float t = static_cast<float>(i / channels) / 44100.0f;
+            const float v = 0.5f * std::sin(2 * 3.14159265f * 220 * t + static_cast<float>(i % channels)) +
+                            0.3f * std::sin(2 * 3.14159265f * 1375 * t) +
+                            0.2f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+            c->samples.push_back(peak * v);
+        }
+        return c;
+    };
+    for (int rate : {44100, 48000, 22050}) {
+        SCOPED_TRACE(rate);
+        World wf, w16;
+        const auto stereo = make(3000, 2, 0.95f), mono = make(40000, 1, 0.7f);
+        auto stereo16 = std::make_shared<AudioClip>(*stereo), mono16 = std::make_shared<AudioClip>(*mono);
+        stereo16->toPcm16();
+        mono16->toPcm16();
+        float gain = 0;
+        auto voices = [&](AudioSystem& a, std::shared_ptr<AudioClip> s, std::shared_ptr<AudioClip> m) {
+            a.start(s, 0.8f, true, {}, AudioEventKind::Play);
+            a.startAt(m, 0.6f, 0.3f, {});
+            a.start(m, 0.5f, false, {}, AudioEventKind::OneShot);
+            gain = 0.8f + 0.6f + 0.5f;  // the most one output sample can gather
+        };
+        voices(wf.audio(), stereo, mono);
+        voices(w16.audio(), stereo16, mono16);
+        float worst = 0, loudest = 0;
+        for (int block = 0; block < 8; ++block) {
+            const auto a = mixFrames(wf.audio(), 1024, rate), b = mixFrames(w16.audio(), 1024, rate);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                worst = std::max(worst, std::fabs(a[i] - b[i]));
+                loudest = std::max(loudest, std::fabs(a[i]));
+            }
+        }
+        EXPECT_GT(loudest, 0.5f) << "the comparison is over sound, not silence";
+        EXPECT_LE(worst, gain * 0.5f * AudioClip::kPcm16Step + 1e-6f);
+        EXPECT_EQ(wf.audio().voiceCount(), w16.audio().voiceCount());
+    }
 }
 
 TEST(AudioSource, PlayRecordsEventsAndEndsAfterTheClipInHeadlessSteps) {

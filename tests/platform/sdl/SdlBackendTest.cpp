@@ -2,11 +2,13 @@
 // SDL_AUDIODRIVER=dummy; without a display every test here is skipped.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -772,6 +775,72 @@ TEST_F(SdlWindowAds, TheBannerIsDrawnOverTheWindowAndTakesThePressesOnIt) {
     EXPECT_TRUE(in.mouseDown[0]);
 }
 
+// The window keeps the frame's pixels between frames and draws the ads over them: the game moving
+// under an ad, a capture of the game's picture while an ad is up, an ad going, each leave the
+// window as the frame with exactly the ads of the moment over it.
+TEST_F(SdlWindowAds, TheWindowShowsTheFrameWithTheAdsOfTheMomentAsBothChange) {
+    addCamera();
+    SpriteRenderer* mover = addSprite("mover", solidSprite(Color{1, 0, 0, 1}), {0, 0, 0});
+    settle(3);
+    auto banner = network->createBanner("unit", ads::AdSize::fullWidth(), ads::AdPosition::Bottom);
+    banner->loadAd({});
+    world.frame(*backend);
+    ASSERT_TRUE(network->bannerVisible());
+    const Rect r = network->bannerRect(world.screen());
+    auto [before, bare] = shown();
+    const int stripe = count(before, kStripe, r);
+    ASSERT_GT(stripe, r.width * r.height / 3);
+
+    // The red square moves into the banner's rows and out again, and the game's picture is read
+    // on its own (which draws the frame bare in the window) between two window pictures.
+    const Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    const Vec3 low = cam->screenToWorldPoint({world.screen().width * 0.5f, r.y + r.height * 0.5f, 10});
+    mover->transform().localPosition = {low.x, low.y, 0};
+    auto [over, game] = shown();
+    EXPECT_EQ(count(over, kStripe, r), stripe) << "the banner is whole over the moved square";
+    EXPECT_EQ(count(over, {255, 0, 0}, r), 0) << "the square shows through the banner";
+    EXPECT_GT(count(game, {255, 0, 0}, r), 0) << "the game's picture has the square under the banner";
+    const Image alone = backend->capture();
+    EXPECT_EQ(alone.rgba, game.rgba);
+    auto [again, game2] = shown();
+    EXPECT_EQ(again.rgba, over.rgba) << "the capture left the window without its banner";
+
+    // The banner goes: the window is the frame, pixel for pixel.
+    mover->transform().localPosition = {0, 0, 0};
+    banner->destroy();
+    world.frame(*backend);
+    auto [after, frame] = shown();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.rgba, frame.rgba);
+    EXPECT_EQ(after.rgba, bare.rgba);
+
+    // A full-screen ad comes and goes the same way.
+    auto interstitial = network->createInterstitial("unit");
+    interstitial->loadAd({});
+    world.frame(*backend);
+    interstitial->show();
+    auto [full, under] = shown();
+    EXPECT_NE(full.rgba, under.rgba);
+    push(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    world.frame(*backend);
+    ASSERT_FALSE(network->interstitialShowing());
+    auto [closed, frame2] = shown();
+    EXPECT_EQ(closed.rgba, frame2.rgba);
+    EXPECT_EQ(closed.rgba, bare.rgba);
+
+    // So do debug lines, which are the window's only.
+    Debug::setOverlayEnabled(true);
+    Debug::drawLine({-3, -1, 0}, {3, 1, 0}, Color{0, 1, 0, 1}, 1e6f);
+    auto [lined, game3] = shown();
+    const Rect all{0, 0, static_cast<float>(lined.width), static_cast<float>(lined.height)};
+    EXPECT_GT(count(lined, {0, 255, 0}, all), 20);
+    EXPECT_EQ(game3.rgba, bare.rgba);
+    Debug::setOverlayEnabled(false);
+    auto [unlined, game4] = shown();
+    EXPECT_EQ(unlined.rgba, bare.rgba);
+}
+
 TEST_F(SdlWindowAds, AFullScreenAdTakesAllInputUntilItsCloseButtonOrEscape) {
     addCamera();
     settle(3);
@@ -1031,4 +1100,59 @@ TEST_F(SdlWindow, TheShareSheetsTextReachesTheClipboard) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Playing #Runestack");
     SDL_free(text);
+}
+
+// The OpenGL probe is a program of its own; these stand-ins answer as a driver would. Its answer
+// is its first line, and only a run that ends well with one counts; a probe that hangs is ended.
+TEST(SdlWindowGlProbe, TakesTheFirstLineOfAProbeThatEndsWellAndEndsOneThatHangs) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runestack-gl-probe-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* body;  // the stand-in's shell script after the check of its environment
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"llvmpipe", "echo 'llvmpipe (LLVM 99.0, 256 bits)'", "llvmpipe (LLVM 99.0, 256 bits)"},
+        {"lines", "printf 'softpipe\\nmore\\n'", "softpipe"},
+        {"failed", "echo 'llvmpipe'; exit 1", std::nullopt},
+        {"silent", "exit 0", std::nullopt},
+        {"hangs", "echo 'llvmpipe'; exec sleep 30", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path probe = dir / c.name;
+        // Run without RUNESTACK_GL_PROBE=1 the stand-in names another driver.
+        std::ofstream(probe) << "#!/bin/sh\n[ \"$RUNESTACK_GL_PROBE\" = 1 ] || { echo 'unasked'; exit 0; }\n"
+                             << c.body << "\n";
+        std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+        sdl::useOpenGlProbe(probe.string());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(sdl::probeOpenGl(1.0), c.answer) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+    }
+    sdl::useOpenGlProbe((dir / "none").string());
+    EXPECT_EQ(sdl::probeOpenGl(1.0), std::nullopt) << "a probe that cannot start";
+    sdl::useOpenGlProbe("");
+    EXPECT_EQ(sdl::probeOpenGl(1.0), std::nullopt) << "no probe";
+    std::filesystem::remove_all(dir);
+}
+
+// A CPU emulation the probe names is passed over before any OpenGL loads: the window has SDL's
+// software renderer and says why.
+TEST(SdlWindowGlProbe, AnEmulatedDriverItNamesIsPassedOverForTheSoftwareRenderer) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    const std::filesystem::path probe =
+        std::filesystem::temp_directory_path() / ("runestack-gl-probe-" + std::to_string(getpid()) + ".sh");
+    std::ofstream(probe) << "#!/bin/sh\necho 'llvmpipe (LLVM 99.0, 256 bits)'\n";
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+    sdl::useOpenGlProbe(probe.string());
+    sdl::WindowOptions o;
+    o.vsync = false;
+    std::string error;
+    auto backend = sdl::SdlBackend::create(o, &error);
+    sdl::useOpenGlProbe("");
+    std::filesystem::remove(probe);
+    ASSERT_TRUE(backend) << error;
+    EXPECT_EQ(backend->rendererName(), "software (the only OpenGL is llvmpipe (LLVM 99.0, 256 bits), a CPU emulation)");
 }

@@ -67,6 +67,21 @@ TEST_F(WindowBinary, PlaysAScriptTakesItsScreenshotsAndQuits) {
     EXPECT_TRUE(std::regex_search(r.err, std::regex("(^|\n)first frame [0-9]+ ms\n"))) << r.err;
 }
 
+// Run as the window's OpenGL probe, the game names the driver on one line and opens no window of
+// its own; without OpenGL it says nothing and fails.
+TEST_F(WindowBinary, AsTheOpenGlProbeItNamesTheDriverOnOneLine) {
+    setenv("RUNESTACK_GL_PROBE", "1", 1);
+    const auto r = testutil::runProcess({RS_BINARY, "--no-such-option"});
+    unsetenv("RUNESTACK_GL_PROBE");
+    if (r.exitCode == 1) {
+        EXPECT_EQ(r.out, "") << "no OpenGL here";
+        return;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;  // also: the leak check at exit is not run
+    ASSERT_GT(r.out.size(), 1u);
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+}
+
 TEST_F(WindowBinary, ABadScriptLineOrAMissingScriptEndsTheRunWithCode2) {
     const std::string path = script("10 key down A\n# fine so far\n20 key dwon A\n");
     const auto r = run(path);
