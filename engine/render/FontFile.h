@@ -26,8 +26,8 @@ private:
 
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
-    void* mapped_ = nullptr;  // the mapping, when the bytes are mapped
-    std::string read_;        // the bytes, when they were read instead
+    [[maybe_unused]] void* mapped_ = nullptr;  // the mapping, when the bytes are mapped (not on every system)
+    std::string read_;                         // the bytes, when they were read instead
 };
 
 }  // namespace engine
