@@ -227,7 +227,6 @@ struct SdlBackend::Impl {
     DrawList frameList, nextFrameList;
     DrawList windowList, nextWindowList;
     int windowWidth = 0, windowHeight = 0;
-    bool frameChanged = true;    // this frame's draw() drew into the frame texture
     bool windowStale = true;     // the window's picture must be made again (exposed, resized, reset)
     bool presentedLast = false;  // the previous frame was presented (a vsync present paced it)
     long long framesDrawn = 0, framesPresented = 0;
@@ -602,7 +601,6 @@ double SdlBackend::beginFrame(engine::InputState& input, engine::ScreenState& sc
 
 void SdlBackend::draw(engine::World& w) {
     Impl& m = *impl_;
-    m.frameChanged = false;
     const int width = w.screen().width, height = w.screen().height;
     if (width <= 0 || height <= 0) return;
     m.ensureFrame(width, height);
@@ -642,7 +640,6 @@ void SdlBackend::draw(engine::World& w) {
     }
     if (!areas) m.surfaceStale = false;
     m.drawn = true;
-    m.frameChanged = true;
     ++m.framesDrawn;
 }
 
@@ -681,9 +678,8 @@ void SdlBackend::endOfFrame(engine::World& w) {
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
     const bool overlaySame = m.nextWindowList == m.windowList && debugSame && !m.overlayLost;
-    const bool same = !m.frameChanged && m.frameAreas.empty() && !m.windowStale && m.presented &&
-                      m.windowPending.empty() && (m.targets || m.direct) && ow == m.windowWidth &&
-                      oh == m.windowHeight && overlaySame;
+    const bool same = m.frameAreas.empty() && !m.windowStale && m.presented && m.windowPending.empty() &&
+                      (m.targets || m.direct) && ow == m.windowWidth && oh == m.windowHeight && overlaySame;
     m.presentedLast = !same;
     if (same) return;
     // Direct: where the overlay is drawn again, over the frame drawn bare there (nullopt: all of
