@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # The game's window against a minimal SDL2 window, on one virtual X display: time from launch to
-# the first presented frame, resident memory and idle CPU in the menu, with the software and the
-# default (GL) renderer, both at the same window size. Prints the medians of RUNS launches of
-# each (default 7) at WxH pixels (default 540x960; the virtual screen is made large enough).
+# the first presented frame, resident memory and idle CPU in the first page (the how-to-play of a
+# new player), with the software and the default (GL) renderer, both at the same window size,
+# and the game's memory again during play (software renderer). Prints the medians of RUNS
+# launches of each (default 7) at WxH pixels (default 540x960; the virtual screen is made large
+# enough). Resident memory is split as the kernel counts it: anonymous (the heap and other
+# private memory), file-backed (code, libraries, mapped fonts) and shared (the X server's
+# shared framebuffer).
 #
 #   bench/window_bench.sh [RUNS] [WxH]
 #
 # Builds nothing of the game: it runs $RUNESTACK (default build/runestack, from scripts/setup.sh).
 # The minimal window (bench/minimal_sdl_window.cpp) is compiled with g++ and pkg-config into
 # /tmp when missing or older than its source. SETTLE_SECONDS (default 2) is the wait in the menu
-# before memory is read; CPU_SECONDS (default 3) the span over which idle CPU is measured.
+# before memory is read; CPU_SECONDS (default 3) the span over which idle CPU is measured;
+# PLAY_SECONDS (default 7) how long after its first frame the game in play is read (it skips
+# the how-to-play, starts a game and keeps moving the falling block).
 set -euo pipefail
 self=$(realpath "$0")
 root=$(dirname "$(dirname "$self")")
@@ -68,9 +74,10 @@ cpu_ticks() {
 }
 
 # Launches a program, waits for its first frame, lets it idle, reads its figures and ends it.
-# Prints "first_ms rss_kib hwm_kib cpu_percent renderer".
+# Prints "first_ms rss_kib hwm_kib cpu_percent renderer anon_kib file_kib shmem_kib".
+# WAIT_SECONDS (default $settle) is the wait after the first frame.
 measure() {
-    local err=$work/err.$RANDOM
+    local err=$work/err.$RANDOM wait_s=${WAIT_SECONDS:-$settle}
     RUNESTACK_REPORT_FIRST_FRAME=1 "$@" >/dev/null 2>"$err" &
     local pid=$! first="" i
     for ((i = 0; i < 3000; i++)); do
@@ -88,10 +95,10 @@ measure() {
     fi
     local renderer
     renderer=$(sed -n 's/^renderer: //p' "$err" | head -n1)
-    sleep "$settle"
-    local rss hwm
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+    sleep "$wait_s"
+    local rss hwm anon file shmem
+    read -r rss hwm anon file shmem < <(awk '/^VmRSS:/ {r = $2} /^VmHWM:/ {h = $2} /^RssAnon:/ {a = $2}
+        /^RssFile:/ {f = $2} /^RssShmem:/ {s = $2} END {print r, h, a, f, s}' "/proc/$pid/status")
     local t0 c0 t1 c1
     t0=$EPOCHREALTIME
     c0=$(cpu_ticks "$pid")
@@ -107,7 +114,7 @@ measure() {
     wait "$pid" 2>/dev/null || true
     local cpu
     cpu=$(awk -v d="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", d / hz / (b - a) * 100 }')
-    echo "$first $rss $hwm $cpu ${renderer:-?}"
+    echo "$first $rss $hwm $cpu ${renderer:-?} $anon $file $shmem"
 }
 
 one_decimal() {
@@ -119,35 +126,55 @@ median() {
                                         else printf "%g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-labels=("game (software)" "game (GL)" "minimal window (software)" "minimal window (GL)")
+# Play: the how-to-play's skip, the menu's play button (the layout scales with the width, as
+# 540 wide), then the falling block moved left and right, frame by frame, for a minute.
+px() { awk -v v="$1" -v w="$width" 'BEGIN { printf "%d", v * w / 540 }'; }
+{
+    echo "30 click $(px 175) $(px 810)"
+    echo "100 click $(px 270) $(px 508)"
+    for ((f = 140; f < 3600; f += 16)); do
+        echo "$f key down LeftArrow" && echo "$((f + 1)) key up LeftArrow"
+        echo "$((f + 8)) key down RightArrow" && echo "$((f + 9)) key up RightArrow"
+    done
+} >"$work/play.txt"
+
+labels=("game (software)" "game (GL)" "game in play (software)" "minimal window (software)" "minimal window (GL)")
 commands=(
     "$game --software-renderer --screen $size --data-dir $work/data"
     "$game --screen $size --data-dir $work/data"
+    "$game --software-renderer --screen $size --data-dir $work/play --seed 3 --input-script $work/play.txt"
     "$minimal --software-renderer --screen $size"
     "$minimal --screen $size"
 )
+waits=("$settle" "$settle" "${PLAY_SECONDS:-7}" "$settle" "$settle")
 declare -A results
 for ((run = 1; run <= runs; run++)); do
     # Each round runs every configuration, so a busy moment on the machine spreads over all.
     for k in "${!labels[@]}"; do
+        # Every launch starts as a new player.
+        rm -rf "$work/data" "$work/play"
         # shellcheck disable=SC2086  # the commands are words; no path here has spaces
-        if line=$(measure ${commands[$k]}); then
+        if line=$(WAIT_SECONDS=${waits[$k]} measure ${commands[$k]}); then
             results[$k]+="$line"$'\n'
             echo "run $run ${labels[$k]}: $line" >&2
         fi
     done
 done
 
-printf '\n%-28s %12s %10s %10s %14s  %s\n' "median of $runs at $size" "first frame" "VmRSS" "VmHWM" "idle CPU" "renderer"
-printf '%-28s %12s %10s %10s %14s\n' "" "ms" "MiB" "MiB" "% of a core"
+printf '\n%-28s %12s %10s %10s %14s %8s %8s %8s  %s\n' "median of $runs at $size" "first frame" "VmRSS" "VmHWM" \
+    "idle CPU" "anon" "file" "shared" "renderer"
+printf '%-28s %12s %10s %10s %14s %8s %8s %8s\n' "" "ms" "MiB" "MiB" "% of a core" "MiB" "MiB" "MiB"
 for k in "${!labels[@]}"; do
     rows=${results[$k]:-}
     first=$(awk 'NF {print $1}' <<<"$rows" | median)
     rss=$(one_decimal "$(awk 'NF {print $2 / 1024}' <<<"$rows" | median)")
     hwm=$(one_decimal "$(awk 'NF {print $3 / 1024}' <<<"$rows" | median)")
     cpu=$(awk 'NF {print $4}' <<<"$rows" | median)
+    anon=$(one_decimal "$(awk 'NF {print $6 / 1024}' <<<"$rows" | median)")
+    file=$(one_decimal "$(awk 'NF {print $7 / 1024}' <<<"$rows" | median)")
+    shmem=$(one_decimal "$(awk 'NF {print $8 / 1024}' <<<"$rows" | median)")
     renderer=$(awk 'NF {print $5}' <<<"$rows" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
     count=$(grep -c . <<<"$rows" || true)
-    printf '%-28s %12s %10s %10s %14s  %s (%s runs)\n' "${labels[$k]}" "$first" "$rss" "$hwm" "$cpu" \
-        "${renderer:--}" "$count"
+    printf '%-28s %12s %10s %10s %14s %8s %8s %8s  %s (%s runs)\n' "${labels[$k]}" "$first" "$rss" "$hwm" "$cpu" \
+        "$anon" "$file" "$shmem" "${renderer:--}" "$count"
 done
