@@ -73,7 +73,8 @@ void registerGameAssets(engine::Assets& lib) {
         return out;
     });
     std::vector<std::future<engine::AudioClip>> music;
-    for (std::string_view id : art::kMusicIds) music.push_back(later([id] { return art::music(id); }));
+    // Music loops are streams: each is made as it plays rather than held whole.
+    for (std::string_view id : art::kMusicIds) music.push_back(later([id] { return art::musicStream(id); }));
 
     const auto blockImages = blocks.get();
     for (std::size_t v = 0; v < blockImages.size(); ++v)

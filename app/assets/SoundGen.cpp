@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace runestack::assets {
@@ -60,6 +63,9 @@ struct Track {
     bool loop = false;
     std::vector<float> data;  // interleaved
 
+    // A loop of the given length.
+    Track(int ch, int loopFrames)
+        : channels(ch), frames(loopFrames), loop(true), data(static_cast<std::size_t>(frames) * ch, 0.0f) {}
     Track(int ch, float seconds, bool looping)
         : channels(ch),
           frames(static_cast<int>(std::lround(seconds * kRate))),
@@ -140,83 +146,148 @@ float wave(const float* table, std::uint32_t phase) {
     }
 }
 
-// One partial of a note added into sum. The phase is a 32-bit fixed-point fraction of a cycle
-// that wraps by itself, which keeps the loop's dependency chain to one integer add.
-template <bool kTriangle>
-void addPartial(float* sum, int frames, const float* inc, float step, float gain, float fall) {
-    constexpr double kCycle = 4294967296.0;
-    const float* table = sineTable().v;
-    std::uint32_t phase = 0;
-    if (inc) {
-        for (int i = 0; i < frames; ++i) {
-            phase += static_cast<std::uint32_t>(static_cast<double>(inc[i] * step) * kCycle);
-            sum[i] += gain * wave<kTriangle>(table, phase);
-            gain *= fall;
+// The sound of one note of an additive voice, made a stretch at a time in order: the samples are
+// the same however the note is cut into stretches. Held by value (no allocation), so that a
+// player of a loop can keep, copy and restart many of them cheaply.
+class NoteSound {
+public:
+    static constexpr int kMaxPartials = 4;
+
+    // A note of `length` seconds at freq; frames() is 0 when it would not sound at all.
+    NoteSound(double length, float freq, const Voice& v) {
+        hold_ = std::max(1, static_cast<int>(std::lround(length * kRate)));
+        att_ = std::max(1, static_cast<int>(std::lround(v.attack * kRate)));
+        rel_ = std::max(1, static_cast<int>(std::lround(v.release * kRate)));
+        // The note ends at its release, or earlier once every partial has decayed to silence.
+        int frames = hold_ + rel_, audible = 0;
+        for (const Partial& p : v.partials) {
+            const float rate = v.decay + p.decay;
+            audible =
+                std::max(audible, rate > 0 ? static_cast<int>(std::log(p.gain / 1e-4f) / rate * kRate) + 1 : frames);
         }
-    } else {
-        const auto fixedStep = static_cast<std::uint32_t>(step * kCycle);
-        for (int i = 0; i < frames; ++i) {
-            phase += fixedStep;
-            sum[i] += gain * wave<kTriangle>(table, phase);
-            gain *= fall;
+        frames_ = std::max(0, std::min(frames, audible));
+        // Per-frame frequency (in cycles per sample) only when it changes: vibrato or glide.
+        varying_ = v.vibratoDepth > 0 || v.glide != 0;
+        if (varying_) {
+            glideStep_ = std::pow(2.0f, v.glide / kRate);
+            // The vibrato's sine comes from a rotating unit vector: two multiply-adds a sample.
+            turnC_ = std::cos(2 * kPi * v.vibratoHz / kRate);
+            turnS_ = std::sin(2 * kPi * v.vibratoHz / kRate);
+            f_ = freq / kRate;
+            vibratoDepth_ = v.vibratoDepth;
+        }
+        triangle_ = v.triangle;
+        for (const Partial& p : v.partials) {
+            // Partials above the Nyquist frequency would alias into noise: leave them out.
+            if (freq * p.ratio * (v.glide > 0 ? 2.0f : 1.0f) >= 0.45f * kRate) continue;
+            if (partials_ == kMaxPartials) break;
+            PartialState& s = partial_[partials_++];
+            s.step = varying_ ? p.ratio : freq * p.ratio / kRate;
+            s.fixedStep = static_cast<std::uint32_t>(s.step * kCycle);
+            s.fall = std::exp(-(v.decay + p.decay) / kRate);
+            s.gain = p.gain;
         }
     }
+
+    int frames() const { return frames_; }
+
+    // Writes the next `count` samples (count <= kChunk) to out.
+    void next(float* out, int count) {
+        float inc[kChunk];
+        if (varying_) {
+            for (int k = 0; k < count; ++k) {
+                const int i = i_ + k;
+                // The vibrato fades in over the first 0.2 s, as a player's would.
+                const float depth = vibratoDepth_ * std::min(1.0f, i / (0.2f * kRate));
+                inc[k] = f_ * (1.0f + depth * vs_);
+                const float c = vc_ * turnC_ - vs_ * turnS_;
+                vs_ = vs_ * turnC_ + vc_ * turnS_;
+                vc_ = c;
+                f_ *= glideStep_;
+            }
+        }
+        std::fill(out, out + count, 0.0f);
+        for (int p = 0; p < partials_; ++p) {
+            if (triangle_) {
+                addPartial<true>(partial_[p], out, count, varying_ ? inc : nullptr);
+            } else {
+                addPartial<false>(partial_[p], out, count, varying_ ? inc : nullptr);
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            const int i = i_ + k;
+            if (i < att_) out[k] *= static_cast<float>(i) / att_;
+            if (i >= hold_) out[k] *= 1.0f - static_cast<float>(i - hold_) / rel_;
+        }
+        i_ += count;
+    }
+
+    static constexpr int kChunk = 1024;
+
+private:
+    static constexpr double kCycle = 4294967296.0;
+    struct PartialState {
+        float step = 0, fall = 1, gain = 0;
+        std::uint32_t fixedStep = 0;
+        std::uint32_t phase = 0;
+    };
+
+    // One partial added into sum. The phase is a 32-bit fixed-point fraction of a cycle that
+    // wraps by itself, which keeps the loop's dependency chain to one integer add.
+    template <bool kTriangle>
+    static void addPartial(PartialState& s, float* sum, int count, const float* inc) {
+        const float* table = sineTable().v;
+        std::uint32_t phase = s.phase;
+        float gain = s.gain;
+        if (inc) {
+            for (int k = 0; k < count; ++k) {
+                phase += static_cast<std::uint32_t>(static_cast<double>(inc[k] * s.step) * kCycle);
+                sum[k] += gain * wave<kTriangle>(table, phase);
+                gain *= s.fall;
+            }
+        } else {
+            for (int k = 0; k < count; ++k) {
+                phase += s.fixedStep;
+                sum[k] += gain * wave<kTriangle>(table, phase);
+                gain *= s.fall;
+            }
+        }
+        s.phase = phase;
+        s.gain = gain;
+    }
+
+    int frames_ = 0, hold_ = 1, att_ = 1, rel_ = 1;
+    int i_ = 0;  // the next sample's index
+    bool varying_ = false, triangle_ = false;
+    float glideStep_ = 1, turnC_ = 1, turnS_ = 0, vibratoDepth_ = 0;
+    float vc_ = 1, vs_ = 0, f_ = 0;
+    int partials_ = 0;
+    PartialState partial_[kMaxPartials];
+};
+
+// A whole sound made in one go, a chunk at a time.
+template <class Sound>
+std::vector<float> wholeSignal(Sound sound) {
+    std::vector<float> out(static_cast<std::size_t>(std::max(0, sound.frames())));
+    for (std::size_t i = 0; i < out.size(); i += NoteSound::kChunk) {
+        const int count = static_cast<int>(std::min<std::size_t>(NoteSound::kChunk, out.size() - i));
+        sound.next(out.data() + i, count);
+    }
+    return out;
+}
+
+// The left and right gains of a note at amp, panned (equal power) on a stereo track.
+std::pair<float, float> noteGains(int channels, float amp, float pan) {
+    if (channels != 2) return {amp, 0.0f};
+    const float a = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * kPi * 0.25f;
+    return {amp * std::cos(a), amp * std::sin(a)};
 }
 
 void addNote(Track& track, double start, double length, float freq, float amp, const Voice& v, float pan = 0) {
-    const int first = static_cast<int>(std::lround(start * kRate));
-    const int hold = std::max(1, static_cast<int>(std::lround(length * kRate)));
-    const int att = std::max(1, static_cast<int>(std::lround(v.attack * kRate)));
-    const int rel = std::max(1, static_cast<int>(std::lround(v.release * kRate)));
-    float gl = amp, gr = 0;
-    if (track.channels == 2) {  // equal-power pan
-        const float a = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * kPi * 0.25f;
-        gl = amp * std::cos(a);
-        gr = amp * std::sin(a);
-    }
-    // The note ends at its release, or earlier once every partial has decayed to silence.
-    int frames = hold + rel, audible = 0;
-    for (const Partial& p : v.partials) {
-        const float rate = v.decay + p.decay;
-        audible = std::max(audible, rate > 0 ? static_cast<int>(std::log(p.gain / 1e-4f) / rate * kRate) + 1 : frames);
-    }
-    frames = std::min(frames, audible);
-    if (frames <= 0) return;
-
-    // Per-frame frequency (in cycles per sample) only when it changes: vibrato or glide.
-    std::vector<float> inc;
-    if (v.vibratoDepth > 0 || v.glide != 0) {
-        inc.resize(frames);
-        const float glideStep = std::pow(2.0f, v.glide / kRate);
-        // The vibrato's sine comes from a rotating unit vector: two multiply-adds a sample.
-        const float turnC = std::cos(2 * kPi * v.vibratoHz / kRate), turnS = std::sin(2 * kPi * v.vibratoHz / kRate);
-        float vc = 1, vs = 0, f = freq / kRate;
-        for (int i = 0; i < frames; ++i) {
-            // The vibrato fades in over the first 0.2 s, as a player's would.
-            const float depth = v.vibratoDepth * std::min(1.0f, i / (0.2f * kRate));
-            inc[i] = f * (1.0f + depth * vs);
-            const float c = vc * turnC - vs * turnS;
-            vs = vs * turnC + vc * turnS;
-            vc = c;
-            f *= glideStep;
-        }
-    }
-    std::vector<float> sum(frames, 0.0f);
-    for (const Partial& p : v.partials) {
-        // Partials above the Nyquist frequency would alias into noise: leave them out.
-        if (freq * p.ratio * (v.glide > 0 ? 2.0f : 1.0f) >= 0.45f * kRate) continue;
-        const float step = inc.empty() ? freq * p.ratio / kRate : p.ratio;
-        const float fall = std::exp(-(v.decay + p.decay) / kRate);
-        const float* varying = inc.empty() ? nullptr : inc.data();
-        if (v.triangle) {
-            addPartial<true>(sum.data(), frames, varying, step, p.gain, fall);
-        } else {
-            addPartial<false>(sum.data(), frames, varying, step, p.gain, fall);
-        }
-    }
-    for (int i = 0; i < std::min(att, frames); ++i) sum[i] *= static_cast<float>(i) / att;
-    for (int i = hold; i < frames; ++i) sum[i] *= 1.0f - static_cast<float>(i - hold) / rel;
-    track.mix(first, sum, gl, gr);
+    const NoteSound note(length, freq, v);
+    if (note.frames() <= 0) return;
+    const auto [gl, gr] = noteGains(track.channels, amp, pan);
+    track.mix(static_cast<int>(std::lround(start * kRate)), wholeSignal(note), gl, gr);
 }
 
 void normalise(std::vector<float>& samples, float peak) {
@@ -351,56 +422,126 @@ Track levelUp() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Music. Notes are placed in beats; the loop's length is a whole number of bars.
+// Music. Notes are placed in beats; the loop's length is a whole number of bars. A loop is a
+// score (every sound, where it starts and how it is panned, and the echo over them), which can
+// be made whole or played as a stream that makes each stretch as it is heard: the same samples.
 
-struct Song {
-    Track track;
-    double beat;  // seconds per beat
-    Song(int beats, double bpm) : track(2, static_cast<float>(beats * 60.0 / bpm), true), beat(60.0 / bpm) {}
-    void note(double at, double len, int midi, float amp, const Voice& v, float pan = 0) {
-        addNote(track, at * beat, len * beat, midiHz(midi), amp, v, pan);
+// A kick drum: a sine falling in pitch under a fast decay.
+class KickSound {
+public:
+    explicit KickSound(float amp) : amp_(amp) {}
+    int frames() const { return static_cast<int>(0.3f * kRate); }
+    void next(float* out, int count) {
+        for (int k = 0; k < count; ++k, ++i_) {
+            const float s = static_cast<float>(i_) / kRate;
+            phase_ += (48.0f + 90.0f * std::exp(-s * 30.0f)) / kRate;
+            phase_ -= static_cast<float>(static_cast<int>(phase_));
+            out[k] = amp_ * std::min(1.0f, s / 0.002f) * std::exp(-s * 10.0f) * sine(phase_);
+        }
+    }
+
+private:
+    float amp_, phase_ = 0;
+    int i_ = 0;
+};
+
+// A hi-hat: the first difference of white noise (only the hiss is left) under a fast decay.
+class HatSound {
+public:
+    HatSound(Noise noise, float amp) : noise_(noise), amp_(amp) {}
+    int frames() const { return static_cast<int>(0.05f * kRate); }
+    void next(float* out, int count) {
+        for (int k = 0; k < count; ++k, ++i_) {
+            const float x = noise_(), high = x - prev_;
+            prev_ = x;
+            out[k] = amp_ * high * std::exp(-static_cast<float>(i_) / kRate * 70.0f);
+        }
+    }
+
+private:
+    Noise noise_;
+    float amp_, prev_ = 0;
+    int i_ = 0;
+};
+
+// A snare: noise through a band-pass at 1800 Hz over a short 190 Hz body.
+class SnareSound {
+public:
+    SnareSound(Noise noise, float amp) : noise_(noise), amp_(amp), fk_(2.0f * std::sin(kPi * 1800.0f / kRate)) {}
+    int frames() const { return static_cast<int>(0.18f * kRate); }
+    void next(float* out, int count) {
+        for (int k = 0; k < count; ++k, ++i_) {
+            const float s = static_cast<float>(i_) / kRate;
+            const float high = noise_() - low_ - 0.8f * band_;
+            band_ += fk_ * high;
+            low_ += fk_ * band_;
+            phase_ += 190.0f / kRate;
+            phase_ -= static_cast<float>(static_cast<int>(phase_));
+            out[k] = amp_ * std::min(1.0f, s / 0.001f) *
+                     (0.6f * band_ * std::exp(-s * 22.0f) + 0.5f * sine(phase_) * std::exp(-s * 40.0f));
+        }
+    }
+
+private:
+    Noise noise_;
+    float amp_, fk_, low_ = 0, band_ = 0, phase_ = 0;
+    int i_ = 0;
+};
+
+// One sound of a loop: it starts at frame `first` and is added at gains gl, gr. A sound that
+// runs past the loop's end goes on at its start.
+struct Cue {
+    int first = 0;
+    float gl = 1, gr = 1;
+    std::variant<NoteSound, KickSound, HatSound, SnareSound> sound;
+
+    int frames() const {
+        return std::visit([](const auto& s) { return s.frames(); }, sound);
+    }
+    void next(float* out, int count) {
+        std::visit([&](auto& s) { s.next(out, count); }, sound);
     }
 };
 
-void kick(Song& song, double at, float amp) {
-    const int first = static_cast<int>(std::lround(at * song.beat * kRate));
-    float phase = 0;
-    for (int i = 0; i < static_cast<int>(0.3f * kRate); ++i) {
-        const float s = static_cast<float>(i) / kRate;
-        phase += (48.0f + 90.0f * std::exp(-s * 30.0f)) / kRate;
-        phase -= static_cast<float>(static_cast<int>(phase));
-        const float v = amp * std::min(1.0f, s / 0.002f) * std::exp(-s * 10.0f) * sine(phase);
-        song.track.add(first + i, v, v);
-    }
-}
+struct Score {
+    std::string name;
+    int frames = 0;
+    std::vector<Cue> cues;  // in the order they are mixed
+    // A ping-pong echo over the whole loop, then the level brought to a peak.
+    double echoSeconds = 0;
+    float feedback = 0, wet = 0;
+    float peak = 0.5f;
 
-void hat(Song& song, Noise& noise, double at, float amp, float pan) {
-    const int first = static_cast<int>(std::lround(at * song.beat * kRate));
-    float prev = 0;
-    for (int i = 0; i < static_cast<int>(0.05f * kRate); ++i) {
-        const float x = noise(), high = x - prev;  // a first difference: only the hiss is left
-        prev = x;
-        const float v = amp * high * std::exp(-static_cast<float>(i) / kRate * 70.0f);
-        song.track.add(first + i, v * (1 - pan), v * (1 + pan));
-    }
-}
+    int echoDelay() const { return static_cast<int>(std::lround(echoSeconds * kRate)); }
+    bool hasEcho() const { return echoDelay() > 0 && echoDelay() < frames; }
+};
 
-void snare(Song& song, Noise& noise, double at, float amp) {
-    const int first = static_cast<int>(std::lround(at * song.beat * kRate));
-    float low = 0, band = 0, phase = 0;
-    const float fk = 2.0f * std::sin(kPi * 1800.0f / kRate);
-    for (int i = 0; i < static_cast<int>(0.18f * kRate); ++i) {
-        const float s = static_cast<float>(i) / kRate;
-        const float high = noise() - low - 0.8f * band;
-        band += fk * high;
-        low += fk * band;
-        phase += 190.0f / kRate;
-        phase -= static_cast<float>(static_cast<int>(phase));
-        const float v = amp * std::min(1.0f, s / 0.001f) *
-                        (0.6f * band * std::exp(-s * 22.0f) + 0.5f * sine(phase) * std::exp(-s * 40.0f));
-        song.track.add(first + i, v, v);
+struct Song {
+    Score score;
+    double beat;  // seconds per beat
+    Noise noise;  // the drums' noise, drawn by each in turn as if they were made in order
+    Song(const char* name, int beats, double bpm) : beat(60.0 / bpm) {
+        score.name = name;
+        score.frames = static_cast<int>(std::lround(static_cast<float>(beats * 60.0 / bpm) * kRate));
     }
-}
+    int frameAt(double beats) const { return static_cast<int>(std::lround(beats * beat * kRate)); }
+    void note(double at, double len, int midi, float amp, const Voice& v, float pan = 0) {
+        NoteSound sound(len * beat, midiHz(midi), v);
+        if (sound.frames() <= 0) return;
+        const auto [gl, gr] = noteGains(2, amp, pan);
+        score.cues.push_back(Cue{static_cast<int>(std::lround(at * beat * kRate)), gl, gr, sound});
+    }
+    void kick(double at, float amp) { score.cues.push_back(Cue{frameAt(at), 1, 1, KickSound(amp)}); }
+    void hat(double at, float amp, float pan) { drum(frameAt(at), 1 - pan, 1 + pan, HatSound(noise, amp)); }
+    void snare(double at, float amp) { drum(frameAt(at), 1, 1, SnareSound(noise, amp)); }
+
+private:
+    template <class Sound>
+    void drum(int first, float gl, float gr, Sound sound) {
+        for (int i = sound.frames(); i > 0; --i) noise();  // the next drum's noise follows on
+        score.cues.push_back(Cue{first, gl, gr, sound});
+    }
+};
 
 // A ping-pong echo run round the loop: two passes over the circular buffer settle the feedback,
 // so the echoes of the last bar sound over the first as they would in an endless repeat.
@@ -426,25 +567,218 @@ void echo(Track& t, double delaySeconds, float feedback, float wet) {
     }
 }
 
-engine::AudioClip finishMusic(std::string_view id, Song& song) {
-    normalise(song.track.data, 0.5f);
+// The loop made whole, as 16-bit stereo.
+engine::AudioClip renderWhole(const Score& score) {
+    Track track(2, score.frames);
+    for (const Cue& cue : score.cues) track.mix(cue.first, wholeSignal(cue), cue.gl, cue.gr);
+    echo(track, score.echoSeconds, score.feedback, score.wet);
+    normalise(track.data, score.peak);
     engine::AudioClip clip;
-    clip.name = std::string(id);
+    clip.name = score.name;
     clip.sampleRate = kRate;
     clip.channels = 2;
-    clip.samples = std::move(song.track.data);
-    clip.toPcm16();  // a loop is seconds of stereo: 16-bit samples hold it in half the memory
+    clip.samples = std::move(track.data);
+    clip.toPcm16();
     return clip;
 }
+
+// The loop played as it is heard. Playing it from its start, each cue sounds once or (if it
+// runs past the end) twice: its tail over the start of the loop, then the cue itself. The
+// stream keeps what a player needs at the loop's start: each tail's sound already advanced to
+// the loop's start, the echo's delay line and filters as the whole loop leaves them there, and
+// the level that brings the loop to its peak.
+class ScoreStream final : public engine::AudioStream {
+public:
+    explicit ScoreStream(Score score) : score_(std::move(score)) {
+        const int n = score_.frames;
+        for (Cue& cue : score_.cues) cue.first %= n;
+        // Tails: a copy of each cue run on to the loop's end.
+        std::vector<float> scratch(NoteSound::kChunk);
+        for (const Cue& cue : score_.cues) {
+            Cue tail = cue;
+            if (cue.first + cue.frames() > n) advance(tail, n - cue.first, scratch.data());
+            tails_.push_back(tail);
+        }
+        if (score_.hasEcho()) {
+            // The echo's first pass over the last twelve delays, from silence; older echoes have
+            // died away. Then the second pass from the loop's start, which is what is heard.
+            const int d = score_.echoDelay();
+            Player first(*this, false);
+            first.seekDry(std::max(0, n - 12 * d));
+            first.run(n, nullptr);
+            startEcho_ = first.echo();
+        }
+        Player whole(*this, true);
+        float m = 0;
+        whole.run(n, &m);
+        gain_ = m > 0 ? score_.peak / m : 1.0f;
+        hasGain_ = m > 0;
+    }
+
+    int frames() const { return score_.frames; }
+    std::unique_ptr<Reader> open() const override { return std::make_unique<Player>(*this, true); }
+
+private:
+    static void advance(Cue& cue, int count, float* scratch) {
+        for (int done = 0; done < count;) {
+            const int k = std::min(NoteSound::kChunk, count - done);
+            cue.next(scratch, k);
+            done += k;
+        }
+    }
+
+    struct Echo {
+        std::vector<float> left, right;  // the last `delay` outputs, oldest at `at`
+        int at = 0;
+        float fl = 0, fr = 0;  // one-pole low-pass in the feedback path
+    };
+
+    class Player final : public Reader {
+    public:
+        // fromLoopStart: what is heard, from the echo as the whole loop leaves it at the start;
+        // otherwise the echo's first pass, from silence.
+        Player(const ScoreStream& s, bool fromLoopStart) : s_(s), fromLoopStart_(fromLoopStart) {
+            dry_.resize(2 * static_cast<std::size_t>(kChunk));
+            scratch_.resize(kChunk);
+            restart();
+        }
+
+        void read(int first, int count, std::int16_t* out) override {
+            if (first != pos_) {
+                if (first < pos_) restart();
+                skipTo(first);
+            }
+            for (int done = 0; done < count;) {
+                const int k = std::min(kChunk, count - done);
+                chunk(k, out + 2 * static_cast<std::size_t>(done), nullptr);
+                done += k;
+            }
+        }
+
+        // Moves on to frame `to` without the echo: only for the first pass, which starts on silence.
+        void seekDry(int to) {
+            const int n = s_.score_.frames;
+            for (std::size_t c = 0; c < heads_.size(); ++c) {
+                const Cue& cue = s_.score_.cues[c];
+                const int end = cue.first + cue.frames();
+                if (end - n > to) advance(tails_[c], to, scratch_.data());
+                if (cue.first < to && end > to) advance(heads_[c], to - cue.first, scratch_.data());
+            }
+            pos_ = to;
+        }
+
+        // Makes frames up to `to` (at most the loop's end), keeping the highest level in *peak.
+        void run(int to, float* peak) {
+            while (pos_ < to) chunk(std::min(kChunk, to - pos_), nullptr, peak);
+        }
+
+        const Echo& echo() const { return echo_; }
+
+    private:
+        static constexpr int kChunk = NoteSound::kChunk;
+
+        void restart() {
+            heads_ = s_.score_.cues;
+            tails_ = s_.tails_;
+            if (fromLoopStart_) {
+                echo_ = s_.startEcho_;
+            } else {
+                const auto d = static_cast<std::size_t>(std::max(0, s_.score_.echoDelay()));
+                echo_ = Echo{std::vector<float>(d, 0.0f), std::vector<float>(d, 0.0f)};
+            }
+            pos_ = 0;
+        }
+
+        void skipTo(int to) {
+            while (pos_ < to) chunk(std::min(kChunk, to - pos_), nullptr, nullptr);
+        }
+
+        // Makes the next `count` frames (count <= kChunk); writes them to out when it is given,
+        // and keeps the highest level before the gain in *peak when it is given.
+        void chunk(int count, std::int16_t* out, float* peak) {
+            const Score& score = s_.score_;
+            const int n = score.frames, from = pos_, to = pos_ + count;
+            std::fill(dry_.begin(), dry_.begin() + 2 * count, 0.0f);
+            for (std::size_t c = 0; c < heads_.size(); ++c) {
+                const int first = score.cues[c].first, end = first + score.cues[c].frames();
+                if (end > n) mixInto(tails_[c], 0, end - n, from, to);
+                mixInto(heads_[c], first, std::min(end, n), from, to);
+            }
+            const bool echo = score.hasEcho();
+            const std::size_t d = echo_.left.size();
+            for (int k = 0; k < count; ++k) {
+                float l = dry_[2 * k], r = dry_[2 * k + 1];
+                if (echo) {
+                    Echo& e = echo_;
+                    e.fl += 0.45f * (score.feedback * e.right[e.at] - e.fl);
+                    e.fr += 0.45f * (score.feedback * e.left[e.at] - e.fr);
+                    const float yl = l + e.fl, yr = r + e.fr;
+                    e.left[e.at] = yl;
+                    e.right[e.at] = yr;
+                    e.at = e.at + 1 == static_cast<int>(d) ? 0 : e.at + 1;
+                    l += score.wet * (yl - l);
+                    r += score.wet * (yr - r);
+                }
+                if (peak) *peak = std::max({*peak, std::fabs(l), std::fabs(r)});
+                if (out) {
+                    if (s_.hasGain_) {
+                        l *= s_.gain_;
+                        r *= s_.gain_;
+                    }
+                    out[2 * k] = pcm16(l);
+                    out[2 * k + 1] = pcm16(r);
+                }
+            }
+            pos_ = to;
+        }
+
+        // Adds the part of a sound that plays over loop frames [lo, hi) to the chunk [from, to).
+        void mixInto(Cue& cue, int lo, int hi, int from, int to) {
+            const int a = std::max(lo, from), b = std::min(hi, to);
+            if (a >= b) return;
+            cue.next(scratch_.data(), b - a);
+            float* o = &dry_[2 * static_cast<std::size_t>(a - from)];
+            for (int k = 0; k < b - a; ++k) {
+                o[2 * k] += cue.gl * scratch_[k];
+                o[2 * k + 1] += cue.gr * scratch_[k];
+            }
+        }
+
+        static std::int16_t pcm16(float s) {
+            s = s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+            return static_cast<std::int16_t>(std::lround(s * 32767.0f));
+        }
+
+        const ScoreStream& s_;
+        bool fromLoopStart_;
+        std::vector<Cue> heads_, tails_;
+        Echo echo_;
+        int pos_ = 0;
+        std::vector<float> dry_, scratch_;
+    };
+
+    Score score_;
+    std::vector<Cue> tails_;
+    Echo startEcho_;
+    float gain_ = 1;
+    bool hasGain_ = false;
+};
 
 struct Chord {
     int bass;
     int tones[4];  // the last may be 0: a triad
 };
 
+Score withEcho(Score score, double seconds, float feedback, float wet) {
+    score.echoSeconds = seconds;
+    score.feedback = feedback;
+    score.wet = wet;
+    return score;
+}
+
 // 120 bpm in A minor, eight bars: Am F C G Am F Dm E, with bass, arpeggio, melody and drums.
-engine::AudioClip gameLoop() {
-    Song song(32, 120);
+Score gameScore() {
+    Song song("GAME", 32, 120);
     const Chord chords[8] = {{45, {57, 60, 64, 0}}, {41, {57, 60, 65, 0}}, {48, {55, 60, 64, 0}},
                              {43, {55, 59, 62, 0}}, {45, {57, 60, 64, 0}}, {41, {57, 60, 65, 0}},
                              {38, {57, 62, 65, 0}}, {40, {56, 59, 64, 0}}};
@@ -483,23 +817,21 @@ engine::AudioClip gameLoop() {
         {28, 1, 80},   {29, 1, 76},     {30, 1, 71},     {31, 1, 68},                   // E
     };
     for (const N& n : melody) song.note(n.at, n.len * 0.9, n.midi, 0.13f, lead, 0.1f);
-    Noise noise;
     for (int beat = 0; beat < 32; ++beat) {
         if (beat % 2 == 0) {
-            kick(song, beat, 0.32f);
+            song.kick(beat, 0.32f);
         } else {
-            snare(song, noise, beat, 0.14f);
+            song.snare(beat, 0.14f);
         }
-        hat(song, noise, beat + 0.5, 0.05f, beat % 2 ? 0.3f : -0.3f);
-        hat(song, noise, beat + 0.75, 0.02f, 0.0f);
+        song.hat(beat + 0.5, 0.05f, beat % 2 ? 0.3f : -0.3f);
+        song.hat(beat + 0.75, 0.02f, 0.0f);
     }
-    echo(song.track, song.beat * 0.75, 0.35f, 0.22f);
-    return finishMusic("GAME", song);
+    return withEcho(std::move(song.score), song.beat * 0.75, 0.35f, 0.22f);
 }
 
 // 90 bpm in C major, four bars: Cmaj7 Am7 Fmaj7 G, with pads, bells and a sparse melody.
-engine::AudioClip menuLoop() {
-    Song song(16, 90);
+Score menuScore() {
+    Song song("MENU", 16, 90);
     const Chord chords[4] = {
         {36, {60, 64, 67, 71}}, {33, {57, 60, 64, 67}}, {29, {57, 60, 64, 65}}, {31, {55, 59, 62, 69}}};
     Voice pad{{{1, 1, 0}}, 0.6f, 0.1f, 0.8f};
@@ -531,8 +863,13 @@ engine::AudioClip menuLoop() {
         {12, 2, 74},  {14, 1, 71},    {15, 1, 74},               // G
     };
     for (const N& n : melody) song.note(n.at, n.len * 0.9, n.midi, 0.12f, lead, -0.1f);
-    echo(song.track, song.beat * 0.75, 0.4f, 0.3f);
-    return finishMusic("MENU", song);
+    return withEcho(std::move(song.score), song.beat * 0.75, 0.4f, 0.3f);
+}
+
+std::optional<Score> makeScore(std::string_view id) {
+    if (id == "GAME") return gameScore();
+    if (id == "MENU") return menuScore();
+    return std::nullopt;
 }
 
 std::optional<Track> makeEffect(std::string_view id) {
@@ -562,12 +899,24 @@ engine::AudioClip effect(std::string_view id) {
 }
 
 engine::AudioClip music(std::string_view id) {
-    if (id == "GAME") return gameLoop();
-    if (id == "MENU") return menuLoop();
+    if (std::optional<Score> score = makeScore(id)) return renderWhole(*score);
     engine::AudioClip none;
     none.name = std::string(id);
     none.channels = 2;
     return none;
+}
+
+engine::AudioClip musicStream(std::string_view id) {
+    engine::AudioClip clip;
+    clip.name = std::string(id);
+    clip.channels = 2;
+    if (std::optional<Score> score = makeScore(id)) {
+        auto stream = std::make_shared<const ScoreStream>(std::move(*score));
+        clip.sampleRate = kRate;
+        clip.streamFrames = stream->frames();
+        clip.stream = std::move(stream);
+    }
+    return clip;
 }
 
 }  // namespace runestack::assets

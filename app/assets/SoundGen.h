@@ -19,6 +19,9 @@ engine::AudioClip effect(std::string_view id);
 // A music loop, 44100 Hz stereo, peak 0.5, whose end joins its start without a click: "GAME"
 // (16 s, 120 bpm, lively) and "MENU" (about 10.7 s, 90 bpm, calm). Any other id gives an empty clip.
 engine::AudioClip music(std::string_view id);
+// The same loop as a stream (AudioClip::stream): made as it is played, a stretch at a time, so
+// that it holds a few hundred kilobytes instead of megabytes. Its samples are music(id)'s.
+engine::AudioClip musicStream(std::string_view id);
 
 inline constexpr std::array<std::string_view, 11> kEffectIds{"ACIERTO", "FINAL", "TOQUE2", "TOQUE1", "CLICK2", "CLICK",
                                                              "BOTON",   "MOVE",  "DROP",   "NIVEL",  "LEVEL"};

@@ -5,6 +5,16 @@
 
 namespace engine {
 
+float AudioClip::sample(std::size_t i) const {
+    if (stream) {
+        const auto ch = static_cast<std::size_t>(channels);
+        std::vector<std::int16_t> frame(ch);
+        stream->open()->read(static_cast<int>(i / ch), 1, frame.data());
+        return frame[i % ch] * kPcm16Step;
+    }
+    return samples.empty() ? pcm16[i] * kPcm16Step : samples[i];
+}
+
 void AudioClip::toPcm16() {
     if (samples.empty()) return;
     pcm16.resize(samples.size());

@@ -29,9 +29,10 @@ AudioSystem::VoiceId AudioSystem::start(Asset<AudioClip> clip, float volume, boo
     volume = sanitizeVolume(volume);
     record(kind, clip->name, volume, source);
     if (!playable(*clip)) return 0;  // it was asked for, but there is nothing to hear
+    auto stream = openStream(*clip);
     std::lock_guard lock(mutex_);
     const VoiceId id = next_++;
-    voices_.push_back(Voice{id, std::move(clip), 0, volume, loop, source});
+    voices_.push_back(Voice{id, std::move(clip), 0, volume, loop, source, 0, std::move(stream)});
     return id;
 }
 
@@ -41,9 +42,10 @@ AudioSystem::VoiceId AudioSystem::startAt(Asset<AudioClip> clip, float volume, f
     pan = pan == pan ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
     record(AudioEventKind::AtPoint, clip->name, volume, Handle{}, pan, position);
     if (!playable(*clip)) return 0;
+    auto stream = openStream(*clip);
     std::lock_guard lock(mutex_);
     const VoiceId id = next_++;
-    voices_.push_back(Voice{id, std::move(clip), 0, volume, false, Handle{}, pan});
+    voices_.push_back(Voice{id, std::move(clip), 0, volume, false, Handle{}, pan, std::move(stream)});
     return id;
 }
 
@@ -105,16 +107,70 @@ std::size_t AudioSystem::voiceCount() const {
     return voices_.size();
 }
 
+std::unique_ptr<AudioSystem::StreamWindow> AudioSystem::openStream(const AudioClip& clip) {
+    if (!clip.stream) return nullptr;
+    auto w = std::make_unique<StreamWindow>();
+    w->reader = clip.stream->open();
+    w->frames.resize(static_cast<std::size_t>(kStreamWindow) * clip.channels);
+    w->head.resize(static_cast<std::size_t>(clip.channels));
+    return w;
+}
+
 namespace {
 
-// Adds `frames` frames of a voice over `data` (the clip's samples, each times `unit`) to out,
-// advancing *position; the body of the mix for either form of clip.
+// A clip held in memory: sample `channel` of `frame` is data[frame * ch + channel] * unit.
 template <class Sample>
-void mixVoice(const Sample* data, float unit, int n, int ch, double step, bool loop, float gl, float gr,
-              double* position, float* out, int frames) {
-    auto at = [&](int frame, int channel) {
+struct HeldFrames {
+    const Sample* data;
+    float unit;
+    int ch;
+    float operator()(int frame, int channel) const {
         return static_cast<float>(data[static_cast<std::size_t>(frame) * ch + channel]) * unit;
-    };
+    }
+};
+
+// A streamed clip, read through a voice's window. The mix asks for frames in order (each frame
+// and the one after it), so a new window starts one frame back, with that frame kept, and the
+// reader goes on from where it stopped; the loop's seam reads frame 0 from the kept head.
+template <class Window>
+struct StreamedFrames {
+    Window* w;
+    int n;
+    int ch;
+    float operator()(int frame, int channel) const {
+        if (frame >= w->start && frame < w->start + w->count)
+            return w->frames[static_cast<std::size_t>(frame - w->start) * ch + channel] * AudioClip::kPcm16Step;
+        if (frame == 0) {
+            if (!w->hasHead) {
+                w->reader->read(0, 1, w->head.data());
+                w->hasHead = true;
+            }
+            return w->head[channel] * AudioClip::kPcm16Step;
+        }
+        refill(frame);
+        return operator()(frame, channel);
+    }
+    void refill(int frame) const {
+        const int from = frame - 1;  // frame > 0 here
+        const int count = std::min(static_cast<int>(w->frames.size()) / ch, n - from);
+        const auto chs = static_cast<std::size_t>(ch);
+        if (w->count > 0 && from == w->start + w->count - 1) {
+            // Carrying on: the last frame held becomes the first, the rest is read anew.
+            std::copy_n(w->frames.begin() + static_cast<std::ptrdiff_t>((w->count - 1) * chs), chs, w->frames.begin());
+            if (count > 1) w->reader->read(from + 1, count - 1, w->frames.data() + chs);
+        } else {
+            w->reader->read(from, count, w->frames.data());
+        }
+        w->start = from;
+        w->count = count;
+    }
+};
+
+// Adds `frames` frames of a voice over the clip's `n` frames (`at(frame, channel)`, -1..1) to
+// out, advancing *position; the body of the mix for every form of clip.
+template <class Frames>
+void mixVoice(const Frames& at, int n, int ch, double step, bool loop, float gl, float gr, double* position, float* out,
+              int frames) {
     double p = *position;
     for (int i = 0; i < frames; ++i) {
         if (p >= n) {
@@ -148,11 +204,15 @@ void AudioSystem::mix(float* out, int frames, int sampleRate) {
         // Balance: the centre keeps both sides whole; a side fades the other out.
         const float gl = v.volume * (v.pan > 0 ? 1 - v.pan : 1.0f);
         const float gr = v.volume * (v.pan < 0 ? 1 + v.pan : 1.0f);
-        if (c.samples.empty())
-            mixVoice(c.pcm16.data(), AudioClip::kPcm16Step, n, c.channels, step, v.loop, gl, gr, &v.position, out,
-                     frames);
+        if (v.stream)
+            mixVoice(StreamedFrames<StreamWindow>{v.stream.get(), n, c.channels}, n, c.channels, step, v.loop, gl, gr,
+                     &v.position, out, frames);
+        else if (c.samples.empty())
+            mixVoice(HeldFrames<std::int16_t>{c.pcm16.data(), AudioClip::kPcm16Step, c.channels}, n, c.channels, step,
+                     v.loop, gl, gr, &v.position, out, frames);
         else
-            mixVoice(c.samples.data(), 1.0f, n, c.channels, step, v.loop, gl, gr, &v.position, out, frames);
+            mixVoice(HeldFrames<float>{c.samples.data(), 1.0f, c.channels}, n, c.channels, step, v.loop, gl, gr,
+                     &v.position, out, frames);
         if (v.loop && v.position >= n) v.position = std::fmod(v.position, n);
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->frames(); });

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,6 +64,17 @@ private:
     void record(AudioEventKind kind, const std::string& clip, float volume, Handle source, float pan = 0,
                 Vec3 position = {});
 
+    // What a voice of a streamed clip has at hand: a run of frames read from its own reader,
+    // and the clip's first frame, which a loop's last frame blends into.
+    struct StreamWindow {
+        std::unique_ptr<AudioStream::Reader> reader;
+        std::vector<std::int16_t> frames;  // kStreamWindow frames, interleaved
+        int start = 0, count = 0;          // frames [start, start + count) of the clip are held
+        std::vector<std::int16_t> head;    // frame 0, once read
+        bool hasHead = false;
+    };
+    static constexpr int kStreamWindow = 2048;
+
     struct Voice {
         VoiceId id;
         Asset<AudioClip> clip;
@@ -71,7 +83,9 @@ private:
         bool loop = false;
         Handle source;
         float pan = 0;
+        std::unique_ptr<StreamWindow> stream{};  // for a streamed clip
     };
+    static std::unique_ptr<StreamWindow> openStream(const AudioClip& clip);
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::deque<AudioEvent> events_;

@@ -384,6 +384,44 @@ TEST(SoundGen, UnknownIdsGiveEmptyClips) {
     EXPECT_EQ(music("ACIERTO").sampleCount(), 0u);
 }
 
+TEST(SoundGen, StreamedMusicIsTheWholeLoopRoundAndRound) {
+    for (std::string_view id : kMusicIds) {
+        SCOPED_TRACE(id);
+        const engine::AudioClip whole = music(id), streamed = musicStream(id);
+        ASSERT_TRUE(streamed.stream);
+        EXPECT_TRUE(streamed.pcm16.empty() && streamed.samples.empty()) << "nothing is held";
+        EXPECT_EQ(streamed.name, id);
+        EXPECT_EQ(streamed.sampleRate, whole.sampleRate);
+        ASSERT_EQ(streamed.channels, 2);
+        const int n = whole.frames();
+        ASSERT_EQ(streamed.frames(), n);
+        const auto reader = streamed.stream->open();
+        auto expectStretch = [&](int first, int count) {
+            std::vector<std::int16_t> got(2 * static_cast<std::size_t>(count));
+            reader->read(first, count, got.data());
+            const auto from = whole.pcm16.begin() + 2 * static_cast<std::ptrdiff_t>(first);
+            ASSERT_TRUE(std::equal(got.begin(), got.end(), from)) << "frames " << first << " + " << count;
+        };
+        // Round the loop three times in stretches of uneven sizes (a mixer's, one frame, a long
+        // one), each time from the start again as a looping voice does; the echo of the end
+        // sounds over the start each time as it does in the whole loop.
+        const int sizes[] = {1024, 1, 4999, 333, 70000};
+        for (int round = 0; round < 3; ++round) {
+            for (int at = 0, k = round; at < n; ++k) {
+                const int count = std::min(sizes[k % 5], n - at);
+                expectStretch(at, count);
+                at += count;
+            }
+        }
+        // Reads out of order: back to the middle, then on past a gap.
+        expectStretch(n / 2, 500);
+        expectStretch(n / 2 + 4000, 2);
+        expectStretch(n - 7, 7);
+    }
+    EXPECT_FALSE(musicStream("NONE").stream) << "an unknown id gives an empty clip";
+    EXPECT_EQ(musicStream("NONE").sampleCount(), 0u);
+}
+
 TEST(SoundGen, MusicLoopsJoinWithoutAClick) {
     for (std::string_view id : kMusicIds) {
         const engine::AudioClip clip = music(id);

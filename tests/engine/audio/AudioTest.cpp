@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -135,6 +136,101 @@ TEST(AudioClip, SixteenBitSamplesMixAsTheirFloatsToWithinAStep) {
         EXPECT_GT(loudest, 0.5f) << "the comparison is over sound, not silence";
         EXPECT_LE(worst, gain * 0.5f * AudioClip::kPcm16Step + 1e-6f);
         EXPECT_EQ(wf.audio().voiceCount(), w16.audio().voiceCount());
+    }
+}
+
+namespace {
+
+// A stream over samples held elsewhere, whose readers keep count of how they are read.
+struct CountedStream final : AudioStream {
+    std::vector<std::int16_t> pcm;
+    int channels = 1;
+    mutable int costly = 0;        // reads that neither carried on nor started again at frame 0
+    mutable int outOfBounds = 0;   // reads outside the clip
+    mutable long long frames = 0;  // frames read in all
+
+    struct CountedReader final : Reader {
+        const CountedStream& s;
+        int next = 0;
+        explicit CountedReader(const CountedStream& st) : s(st) {}
+        void read(int first, int count, std::int16_t* out) override {
+            const int n = static_cast<int>(s.pcm.size()) / s.channels;
+            if (first < 0 || count < 0 || first + count > n) {
+                ++s.outOfBounds;
+                return;
+            }
+            if (first != next && first != 0) ++s.costly;
+            std::copy_n(s.pcm.begin() + static_cast<std::ptrdiff_t>(first) * s.channels,
+                        static_cast<std::ptrdiff_t>(count) * s.channels, out);
+            next = first + count;
+            s.frames += count;
+        }
+    };
+    std::unique_ptr<Reader> open() const override { return std::make_unique<CountedReader>(*this); }
+};
+
+}  // namespace
+
+TEST(AudioClip, AStreamedClipMixesAsTheSameSamplesHeldReadInOrder) {
+    auto make = [](int frames, int channels) {
+        auto c = std::make_shared<AudioClip>();
+        c->sampleRate = 44100;
+        c->channels = channels;
+        std::uint32_t noise = 777;
+        for (int i = 0; i < frames * channels; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            c->samples.push_back(0.6f * std::sin(static_cast<float>(i) * 0.01f) +
+                                 0.3f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f));
+        }
+        c->toPcm16();
+        return c;
+    };
+    auto streamed = [](const AudioClip& held, std::shared_ptr<CountedStream>* counter) {
+        auto s = std::make_shared<CountedStream>();
+        s->pcm = held.pcm16;
+        s->channels = held.channels;
+        auto c = std::make_shared<AudioClip>();
+        c->sampleRate = held.sampleRate;
+        c->channels = held.channels;
+        c->streamFrames = held.frames();
+        c->stream = s;
+        *counter = s;
+        return c;
+    };
+    // A stereo loop shorter than the voice's window and a mono clip longer than it, so that the
+    // windows both wrap round the loop and follow on from one another.
+    const auto stereo = make(3000, 2), mono = make(9000, 1);
+    for (int rate : {44100, 48000, 22050}) {
+        SCOPED_TRACE(rate);
+        World held, fromStream;
+        std::shared_ptr<CountedStream> stereoCount, monoCount;
+        const auto stereoStream = streamed(*stereo, &stereoCount), monoStream = streamed(*mono, &monoCount);
+        std::shared_ptr<CountedStream> probeCount;
+        const auto probe = streamed(*stereo, &probeCount);
+        for (std::size_t i : {0u, 1u, 2001u, 5998u, 5999u}) EXPECT_EQ(probe->sample(i), stereo->sample(i)) << i;
+        auto voices = [](AudioSystem& a, std::shared_ptr<AudioClip> s, std::shared_ptr<AudioClip> m) {
+            a.start(s, 0.8f, true, {}, AudioEventKind::Play);
+            a.startAt(m, 0.6f, 0.3f, {});
+            a.start(m, 0.5f, false, {}, AudioEventKind::OneShot);
+        };
+        voices(held.audio(), stereo, mono);
+        voices(fromStream.audio(), stereoStream, monoStream);
+        float loudest = 0;
+        for (int block = 0; block < 12; ++block) {
+            SCOPED_TRACE(block);
+            const auto a = mixFrames(held.audio(), 1024, rate), b = mixFrames(fromStream.audio(), 1024, rate);
+            ASSERT_EQ(a, b);
+            for (float v : a) loudest = std::max(loudest, std::fabs(v));
+        }
+        EXPECT_GT(loudest, 0.5f) << "the comparison is over sound, not silence";
+        EXPECT_EQ(held.audio().voiceCount(), 1u) << "the mono voices ended";
+        EXPECT_EQ(fromStream.audio().voiceCount(), 1u);
+        EXPECT_EQ(stereoCount->costly + monoCount->costly, 0) << "every read carried on or began the loop again";
+        EXPECT_EQ(stereoCount->outOfBounds + monoCount->outOfBounds, 0);
+        // The loop went round several times; the mono clips were read about once each (plus
+        // the frame kept at each window's start).
+        EXPECT_GT(stereoCount->frames, 3 * 3000);
+        EXPECT_LT(monoCount->frames, 2 * 9000 + 100);
     }
 }
 
