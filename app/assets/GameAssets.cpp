@@ -76,9 +76,9 @@ void registerGameAssets(engine::Assets& lib) {
     // Music loops are streams: each is made as it plays rather than held whole.
     for (std::string_view id : art::kMusicIds) music.push_back(later([id] { return art::musicStream(id); }));
 
-    const auto blockImages = blocks.get();
+    auto blockImages = blocks.get();
     for (std::size_t v = 0; v < blockImages.size(); ++v)
-        addSprite(lib, "block_" + std::to_string(v), blockImages[v], kBlock);
+        addSprite(lib, "block_" + std::to_string(v), std::move(blockImages[v]), kBlock);
     auto made = pictures.get();
     addSprite(lib, "cell", std::move(made[0]), kCell);
     addSprite(lib, "background", std::move(made[1]), 13.0f);
@@ -99,6 +99,8 @@ void registerGameAssets(engine::Assets& lib) {
 #if defined(__GLIBC__)
     // Back to glibc's usual bound (eight arenas a core) for the threads that come later.
     mallopt(M_ARENA_MAX, static_cast<int>(8 * std::max(1u, std::thread::hardware_concurrency())));
+    // The makers' scratch is free now; what of it lies in whole pages goes back to the system.
+    malloc_trim(0);
 #endif
 }
 
