@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/HeapTrimmer.h"
 #include "engine/log.h"
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
 #include "platform/sdl/SdlBackend.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.headless) return game->runHeadless(options);
+    // A player's session runs for hours: what its bursts of work free goes back to the system.
+    const app::HeapTrimmer trimmer(std::chrono::seconds(5));
     // The window's sessions: the game, and each kept game the player asks to watch from the
     // game-over page, played in the same window, followed by a fresh game.
     return app::WindowRun(std::move(game), options).run();
