@@ -1,10 +1,10 @@
-#include "app/HeapTrimmer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "app/HeapTrimmer.h"
 
 namespace {
 
