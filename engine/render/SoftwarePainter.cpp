@@ -243,6 +243,14 @@ SoftwarePainter::Scaled SoftwarePainter::scaledSprite(Image made) {
             sprite.opaque = false;
     }
     sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
+    sprite.colourWithinAlpha = true;
+    for (std::size_t i = 0; i < sprite.image.rgba.size(); i += 4) {
+        const std::uint8_t* p = &sprite.image.rgba[i];
+        if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3]) {
+            sprite.colourWithinAlpha = false;
+            break;
+        }
+    }
     return sprite;
 }
 
@@ -349,10 +357,14 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
             if (xa >= xb) continue;
             const std::uint8_t* s = srcRow + static_cast<std::size_t>(xa - px0) * 4;
             std::uint8_t* dst = dstRow + static_cast<std::size_t>(xa) * 4;
-            if (!white)
-                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
-            else if (solid && run.copy)
+            if (solid && run.copy)
                 std::memcpy(dst, s, static_cast<std::size_t>(xb - xa) * 4);
+            else if (kept->colourWithinAlpha && !white)
+                span::blendPremultiplied<span::Source::Texels, true>(dst, s, xb - xa, tint);
+            else if (kept->colourWithinAlpha)
+                span::blendPremultiplied<span::Source::Texels, false>(dst, s, xb - xa, tint);
+            else if (!white)
+                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
             else
                 span::blend<span::Source::Texels, false>(dst, s, xb - xa, tint);
         }

@@ -57,7 +57,8 @@ private:
     };
     struct Scaled {
         Image image;
-        bool opaque = false;  // every pixel has full alpha
+        bool opaque = false;             // every pixel has full alpha
+        bool colourWithinAlpha = false;  // no colour channel above its pixel's alpha
         // The rows' runs of pixels that are not clear, row by row: row y's are
         // runs[rowStart[y], rowStart[y + 1]).
         std::vector<Run> runs;
