@@ -1,9 +1,10 @@
-#include "engine/render/SpanBlend.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "engine/render/SpanBlend.h"
 
 using namespace engine;
 
@@ -39,8 +40,8 @@ void expectSameAsTheGeneralBlend(const Spans& in, const unsigned tint[4], const 
     // Spans of many lengths and starts: the four-pixel steps and the pixels left over.
     for (int at = 0, len = 1; at < n; at += len, len = len % 13 + 1)
         span::blendPremultiplied<kSource, kTinted>(&got[static_cast<std::size_t>(at) * 4],
-                                                   &in.source[static_cast<std::size_t>(at) * 4],
-                                                   std::min(len, n - at), tint);
+                                                   &in.source[static_cast<std::size_t>(at) * 4], std::min(len, n - at),
+                                                   tint);
     std::size_t wrong = 0, first = want.size();
     for (std::size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i]) {
