@@ -104,19 +104,69 @@ const Image* SoftwarePainter::premultiplied(const std::shared_ptr<const Image>& 
     return &whole_.put(key, image, std::move(p), bytes);
 }
 
-void SoftwarePainter::paint(const DrawList& list, Image& target, const Rgba8* ground) {
-    if (target.empty()) return;
-    const std::size_t capacity =
-        fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, target.rgba.size() * 3);
+bool SoftwarePainter::begin(const DrawList& list, const Image& target) {
+    const std::size_t pixels = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4;
+    const std::size_t capacity = fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, pixels * 3);
     scaled_.setCapacity(capacity);
     whole_.setCapacity(capacity);
     scaled_.sweep();
     whole_.sweep();
     usedThisPaint_ = 0;
-    const bool coveredWhole = findHidden(list, target);
+    return findHidden(list, target);
+}
+
+void SoftwarePainter::paint(const DrawList& list, Image& target, const Rgba8* ground) {
+    if (target.empty()) return;
+    const bool coveredWhole = begin(list, target);
     if (ground && !coveredWhole) fillRect(target, {0, 0, target.width, target.height}, *ground, false);
+    drawFrom(list, 0, target);
+}
+
+Image SoftwarePainter::paintPicture(const DrawList& list, int width, int height, Rgba8 ground) {
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // The picture's size is all that finding the hidden commands reads of it.
+    const bool coveredWhole = begin(list, img);
+    std::size_t first = 0;
+    while (first < list.commands().size() && hidden_[first]) ++first;
+    if (coveredWhole && first < list.commands().size() && cover_[first] &&
+        pixelsFromCover(list, list.commands()[first], img)) {
+        drawFrom(list, first + 1, img);
+        return img;
+    }
+    img.rgba.resize(bytes);
+    if (!coveredWhole) fillRect(img, {0, 0, width, height}, ground, false);
+    drawFrom(list, first, img);
+    return img;
+}
+
+bool SoftwarePainter::pixelsFromCover(const DrawList& list, const DrawCommand& c, Image& target) {
+    if (c.kind != DrawCommand::Kind::Triangles || !c.texture || c.count != 6) return false;
+    const std::optional<Placed> p = place(list, c, c.first, target);
+    if (!p || !(p->box.x0 == 0 && p->box.y0 == 0 && p->box.x1 == target.width && p->box.y1 == target.height))
+        return false;
+    if (!tintOf(p->colour).white()) return false;
+    Scaled* kept = scaled_.find(p->key, c.texture);
+    if (!kept || !kept->opaque) return false;
+    usedThisPaint_ += static_cast<std::size_t>(p->w) * static_cast<std::size_t>(p->h) * 4;
+    // Every row of an opaque copy is one run copied whole: the picture's rows are its rows, cut
+    // to the picture.
+    const auto rowBytes = static_cast<std::size_t>(target.width) * 4;
+    target.rgba.reserve(rowBytes * static_cast<std::size_t>(target.height));
+    for (int y = 0; y < target.height; ++y) {
+        const std::uint8_t* from =
+            &kept->image.rgba[(static_cast<std::size_t>(y - p->y0) * p->w + static_cast<std::size_t>(-p->x0)) * 4];
+        target.rgba.insert(target.rgba.end(), from, from + rowBytes);
+    }
+    return true;
+}
+
+void SoftwarePainter::drawFrom(const DrawList& list, std::size_t first, Image& target) {
     const auto& commands = list.commands();
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (std::size_t i = first; i < commands.size(); ++i) {
         if (hidden_[i]) continue;
         const DrawCommand& c = commands[i];
         mustKeep_ = cover_[i];
@@ -480,14 +530,7 @@ void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Imag
 
 Image paintDrawList(const DrawList& list, int width, int height) {
     thread_local SoftwarePainter painter;
-    Image img;
-    if (width <= 0 || height <= 0) return img;
-    img.width = width;
-    img.height = height;
-    img.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    const Rgba8 black{0, 0, 0, 255};
-    painter.paint(list, img, &black);
-    return img;
+    return painter.paintPicture(list, width, height, Rgba8{0, 0, 0, 255});
 }
 
 }  // namespace engine
