@@ -505,6 +505,28 @@ void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Imag
                 step[k] = static_cast<int32_t>(std::lround(std::clamp(dAdx[k], -30000.0f, 30000.0f) * 65536.0f));
             }
             std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
+            if (tex && step[2] == 0 && step[3] == 0 && step[4] == 0 && step[5] == 0) {
+                // One colour along the span (a sprite's): worked out once; white leaves texels as they are.
+                const unsigned ca = static_cast<unsigned>(std::clamp(val[5] >> 16, 0, 255));
+                const unsigned tr = div255(static_cast<unsigned>(std::clamp(val[2] >> 16, 0, 255)) * ca);
+                const unsigned tg = div255(static_cast<unsigned>(std::clamp(val[3] >> 16, 0, 255)) * ca);
+                const unsigned tb = div255(static_cast<unsigned>(std::clamp(val[4] >> 16, 0, 255)) * ca);
+                const bool white = tr == 255 && tg == 255 && tb == 255 && ca == 255;
+                const bool replace = c.blend == BlendMode::None;
+                for (int x = xa; x < xb; ++x, dst += 4) {
+                    const int tx = std::clamp(val[0] >> 16, 0, tex->width - 1);
+                    const int ty = std::clamp(val[1] >> 16, 0, tex->height - 1);
+                    const std::uint8_t* t = &tex->rgba[(static_cast<std::size_t>(ty) * tex->width + tx) * 4];
+                    if (white)
+                        blendPixel(dst, t[0], t[1], t[2], replace ? 255 : t[3]);
+                    else
+                        blendPixel(dst, div255(t[0] * tr), div255(t[1] * tg), div255(t[2] * tb),
+                                   replace ? 255 : div255(t[3] * ca));
+                    val[0] += step[0];
+                    val[1] += step[1];
+                }
+                continue;
+            }
             for (int x = xa; x < xb; ++x, dst += 4) {
                 const unsigned cr = static_cast<unsigned>(std::clamp(val[2] >> 16, 0, 255));
                 const unsigned cg = static_cast<unsigned>(std::clamp(val[3] >> 16, 0, 255));
