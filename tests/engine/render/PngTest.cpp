@@ -101,8 +101,8 @@ TEST(Png, WritesAStandardFileEveryDecoderReads) {
         int w, h;
         bool translucent;
     };
-    const Case cases[] = {{1, 1, false}, {1, 1, true}, {2, 1, false}, {7, 3, false}, {7, 3, true},
-                          {257, 1, false}, {1, 40, true}, {1500, 1100, false}};
+    const Case cases[] = {{1, 1, false}, {1, 1, true},    {2, 1, false}, {7, 3, false},
+                          {7, 3, true},  {257, 1, false}, {1, 40, true}, {1500, 1100, false}};
     for (const Case& c : cases) {
         const Image img = picture(c.w, c.h, c.translucent);
         const Read r = readByTheBook(engine::encodePng(img));
