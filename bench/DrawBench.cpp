@@ -16,6 +16,7 @@
 #include "app/GameApp.h"
 #include "engine/log.h"
 #include "engine/render/DrawListBuilder.h"
+#include "engine/render/ImageScale.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoftwarePainter.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -395,6 +396,33 @@ void BM_HeadlessAutoplay(benchmark::State& state) {
     if (processCpu > 0) state.counters["frames_per_process_cpu_second"] = static_cast<double>(frames) / processCpu;
 }
 BENCHMARK(BM_HeadlessAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A sprite resampled to a drawn size, as both painters keep it when a size first shows: a
+// 128x128 block shrunk and grown (block sizes animate in a clearing), and the 270x480
+// background grown to a 540x960 screen. The art: a disc with a soft edge on a clear ground.
+void BM_Resample(benchmark::State& state) {
+    const int sw = static_cast<int>(state.range(0)), sh = static_cast<int>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    engine::Image src(sw, sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const float dx = (x + 0.5f) / sw - 0.5f, dy = (y + 0.5f) / sh - 0.5f;
+            const float edge = std::clamp((0.5f - std::sqrt(dx * dx + dy * dy)) * 40.0f, 0.0f, 1.0f);
+            src.setPixel(x, y, engine::Color{0.2f + 0.6f * (x % 7) / 7.0f, 0.5f, 0.9f * y / sh, edge});
+        }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::resampleRegion(src, {0, 0, sw, sh}, w, h, false, false, true));
+    state.counters["seconds_per_pixel"] = benchmark::Counter(
+        static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::to_string(sw) + "x" + std::to_string(sh) + " to " + std::to_string(w) + "x" +
+                   std::to_string(h));
+}
+BENCHMARK(BM_Resample)
+    ->Args({128, 128, 104, 104})
+    ->Args({128, 128, 200, 200})
+    ->Args({128, 128, 285, 285})
+    ->Args({270, 480, 599, 1064})
+    ->Unit(benchmark::kMicrosecond);
 
 void sizesAndScenes(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < 3; ++i)

@@ -16,7 +16,7 @@ tests=0
 [ "${1:-}" = "--tests" ] && tests=1
 
 # To build and play: compiler, build tools, libraries, the window and its font.
-play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zlib1g-dev libbox2d-dev
+play_packages=(build-essential cmake pkg-config nlohmann-json3-dev libpng-dev zlib1g-dev libisal-dev libbox2d-dev
                libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
                libbullet-dev)
 # To test and measure: test and benchmark libraries, a virtual display for window tests, and

@@ -1,10 +1,8 @@
 #include "engine/render/Screenshot.h"
 
 #include <atomic>
-#include <bit>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -17,11 +15,6 @@
 
 namespace engine {
 
-namespace {
-// The alpha byte's bits in a pixel read as one word (RGBA in memory).
-constexpr std::uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
-}  // namespace
-
 void Backend::endOfFrame(World& w) {
     Screenshot::serveRequests(w, *this);
 }
@@ -29,16 +22,8 @@ void Backend::endOfFrame(World& w) {
 std::optional<Image> Backend::captureFrame(World& w) {
     const int width = w.screen().width, height = w.screen().height;
     if (width <= 0 || height <= 0) return std::nullopt;
-    Image img = renderScene(w, width, height);
-    // The screen is opaque: every alpha byte to 255, a pixel (one word) at a time.
-    std::uint8_t* p = img.rgba.data();
-    for (std::size_t i = 0, n = img.rgba.size() / 4; i < n; ++i, p += 4) {
-        std::uint32_t px;
-        std::memcpy(&px, p, 4);
-        px |= kAlphaBits;
-        std::memcpy(p, &px, 4);
-    }
-    return img;
+    // Opaque, as the screen is: painted over opaque black, every alpha byte is 255.
+    return renderScene(w, width, height);
 }
 
 namespace Screenshot {

@@ -104,19 +104,69 @@ const Image* SoftwarePainter::premultiplied(const std::shared_ptr<const Image>& 
     return &whole_.put(key, image, std::move(p), bytes);
 }
 
-void SoftwarePainter::paint(const DrawList& list, Image& target, const Rgba8* ground) {
-    if (target.empty()) return;
-    const std::size_t capacity =
-        fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, target.rgba.size() * 3);
+bool SoftwarePainter::begin(const DrawList& list, const Image& target) {
+    const std::size_t pixels = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4;
+    const std::size_t capacity = fixedCapacity_ ? fixedCapacity_ : std::max<std::size_t>(4u << 20, pixels * 3);
     scaled_.setCapacity(capacity);
     whole_.setCapacity(capacity);
     scaled_.sweep();
     whole_.sweep();
     usedThisPaint_ = 0;
-    const bool coveredWhole = findHidden(list, target);
+    return findHidden(list, target);
+}
+
+void SoftwarePainter::paint(const DrawList& list, Image& target, const Rgba8* ground) {
+    if (target.empty()) return;
+    const bool coveredWhole = begin(list, target);
     if (ground && !coveredWhole) fillRect(target, {0, 0, target.width, target.height}, *ground, false);
+    drawFrom(list, 0, target);
+}
+
+Image SoftwarePainter::paintPicture(const DrawList& list, int width, int height, Rgba8 ground) {
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // The picture's size is all that finding the hidden commands reads of it.
+    const bool coveredWhole = begin(list, img);
+    std::size_t first = 0;
+    while (first < list.commands().size() && hidden_[first]) ++first;
+    if (coveredWhole && first < list.commands().size() && cover_[first] &&
+        pixelsFromCover(list, list.commands()[first], img)) {
+        drawFrom(list, first + 1, img);
+        return img;
+    }
+    img.rgba.resize(bytes);
+    if (!coveredWhole) fillRect(img, {0, 0, width, height}, ground, false);
+    drawFrom(list, first, img);
+    return img;
+}
+
+bool SoftwarePainter::pixelsFromCover(const DrawList& list, const DrawCommand& c, Image& target) {
+    if (c.kind != DrawCommand::Kind::Triangles || !c.texture || c.count != 6) return false;
+    const std::optional<Placed> p = place(list, c, c.first, target);
+    if (!p || !(p->box.x0 == 0 && p->box.y0 == 0 && p->box.x1 == target.width && p->box.y1 == target.height))
+        return false;
+    if (!tintOf(p->colour).white()) return false;
+    Scaled* kept = scaled_.find(p->key, c.texture);
+    if (!kept || !kept->opaque) return false;
+    usedThisPaint_ += static_cast<std::size_t>(p->w) * static_cast<std::size_t>(p->h) * 4;
+    // Every row of an opaque copy is one run copied whole: the picture's rows are its rows, cut
+    // to the picture.
+    const auto rowBytes = static_cast<std::size_t>(target.width) * 4;
+    target.rgba.reserve(rowBytes * static_cast<std::size_t>(target.height));
+    for (int y = 0; y < target.height; ++y) {
+        const std::uint8_t* from =
+            &kept->image.rgba[(static_cast<std::size_t>(y - p->y0) * p->w + static_cast<std::size_t>(-p->x0)) * 4];
+        target.rgba.insert(target.rgba.end(), from, from + rowBytes);
+    }
+    return true;
+}
+
+void SoftwarePainter::drawFrom(const DrawList& list, std::size_t first, Image& target) {
     const auto& commands = list.commands();
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (std::size_t i = first; i < commands.size(); ++i) {
         if (hidden_[i]) continue;
         const DrawCommand& c = commands[i];
         mustKeep_ = cover_[i];
@@ -243,6 +293,14 @@ SoftwarePainter::Scaled SoftwarePainter::scaledSprite(Image made) {
             sprite.opaque = false;
     }
     sprite.rowStart.push_back(static_cast<std::uint32_t>(sprite.runs.size()));
+    sprite.colourWithinAlpha = true;
+    for (std::size_t i = 0; i < sprite.image.rgba.size(); i += 4) {
+        const std::uint8_t* p = &sprite.image.rgba[i];
+        if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3]) {
+            sprite.colourWithinAlpha = false;
+            break;
+        }
+    }
     return sprite;
 }
 
@@ -349,10 +407,14 @@ bool SoftwarePainter::uprightQuad(const DrawList& list, const DrawCommand& c, st
             if (xa >= xb) continue;
             const std::uint8_t* s = srcRow + static_cast<std::size_t>(xa - px0) * 4;
             std::uint8_t* dst = dstRow + static_cast<std::size_t>(xa) * 4;
-            if (!white)
-                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
-            else if (solid && run.copy)
+            if (solid && run.copy)
                 std::memcpy(dst, s, static_cast<std::size_t>(xb - xa) * 4);
+            else if (kept->colourWithinAlpha && !white)
+                span::blendPremultiplied<span::Source::Texels, true>(dst, s, xb - xa, tint);
+            else if (kept->colourWithinAlpha)
+                span::blendPremultiplied<span::Source::Texels, false>(dst, s, xb - xa, tint);
+            else if (!white)
+                span::blend<span::Source::Texels, true>(dst, s, xb - xa, tint);
             else
                 span::blend<span::Source::Texels, false>(dst, s, xb - xa, tint);
         }
@@ -443,6 +505,28 @@ void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Imag
                 step[k] = static_cast<int32_t>(std::lround(std::clamp(dAdx[k], -30000.0f, 30000.0f) * 65536.0f));
             }
             std::uint8_t* dst = &target.rgba[(static_cast<std::size_t>(y) * target.width + xa) * 4];
+            if (tex && step[2] == 0 && step[3] == 0 && step[4] == 0 && step[5] == 0) {
+                // One colour along the span (a sprite's): worked out once; white leaves texels as they are.
+                const unsigned ca = static_cast<unsigned>(std::clamp(val[5] >> 16, 0, 255));
+                const unsigned tr = div255(static_cast<unsigned>(std::clamp(val[2] >> 16, 0, 255)) * ca);
+                const unsigned tg = div255(static_cast<unsigned>(std::clamp(val[3] >> 16, 0, 255)) * ca);
+                const unsigned tb = div255(static_cast<unsigned>(std::clamp(val[4] >> 16, 0, 255)) * ca);
+                const bool white = tr == 255 && tg == 255 && tb == 255 && ca == 255;
+                const bool replace = c.blend == BlendMode::None;
+                for (int x = xa; x < xb; ++x, dst += 4) {
+                    const int tx = std::clamp(val[0] >> 16, 0, tex->width - 1);
+                    const int ty = std::clamp(val[1] >> 16, 0, tex->height - 1);
+                    const std::uint8_t* t = &tex->rgba[(static_cast<std::size_t>(ty) * tex->width + tx) * 4];
+                    if (white)
+                        blendPixel(dst, t[0], t[1], t[2], replace ? 255 : t[3]);
+                    else
+                        blendPixel(dst, div255(t[0] * tr), div255(t[1] * tg), div255(t[2] * tb),
+                                   replace ? 255 : div255(t[3] * ca));
+                    val[0] += step[0];
+                    val[1] += step[1];
+                }
+                continue;
+            }
             for (int x = xa; x < xb; ++x, dst += 4) {
                 const unsigned cr = static_cast<unsigned>(std::clamp(val[2] >> 16, 0, 255));
                 const unsigned cg = static_cast<unsigned>(std::clamp(val[3] >> 16, 0, 255));
@@ -468,14 +552,7 @@ void SoftwarePainter::triangles(const DrawList& list, const DrawCommand& c, Imag
 
 Image paintDrawList(const DrawList& list, int width, int height) {
     thread_local SoftwarePainter painter;
-    Image img;
-    if (width <= 0 || height <= 0) return img;
-    img.width = width;
-    img.height = height;
-    img.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    const Rgba8 black{0, 0, 0, 255};
-    painter.paint(list, img, &black);
-    return img;
+    return painter.paintPicture(list, width, height, Rgba8{0, 0, 0, 255});
 }
 
 }  // namespace engine

@@ -28,6 +28,10 @@ public:
     // covers all of it with opaque pixels. Commands whose pixels a later opaque rectangle (a
     // clear, a filled or opaque upright quad) wholly hides are skipped.
     void paint(const DrawList& list, Image& target, const Rgba8* ground = nullptr);
+    // A new width x height picture of `list` painted over `ground` (opaque), opaque itself.
+    // When the list's first pixels are an opaque sprite over all of it, the picture is made
+    // from that sprite's rows, not filled first.
+    Image paintPicture(const DrawList& list, int width, int height, Rgba8 ground);
 
     std::size_t cacheBytes() const { return scaled_.bytes() + whole_.bytes(); }
 
@@ -44,6 +48,12 @@ private:
     std::optional<Box> opaqueCover(const DrawList& list, const DrawCommand& c, const Image& target);
     // Marks the commands hidden by later covers; true when a cover spans the whole picture.
     bool findHidden(const DrawList& list, const Image& target);
+    // Prepares the caches and finds the hidden commands; true when a cover spans the picture.
+    bool begin(const DrawList& list, const Image& target);
+    void drawFrom(const DrawList& list, std::size_t first, Image& target);
+    // Makes the pixels of `target` (none yet) from the rows of the upright sprite `c` when it
+    // covers all of it with opaque pixels, as drawing it would; false, making nothing, if not.
+    bool pixelsFromCover(const DrawList& list, const DrawCommand& c, Image& target);
     void triangles(const DrawList& list, const DrawCommand& c, Image& target);
     bool uprightQuad(const DrawList& list, const DrawCommand& c, std::uint32_t at, Image& target);
     const Image* premultiplied(const std::shared_ptr<const Image>& image);
@@ -57,7 +67,8 @@ private:
     };
     struct Scaled {
         Image image;
-        bool opaque = false;  // every pixel has full alpha
+        bool opaque = false;             // every pixel has full alpha
+        bool colourWithinAlpha = false;  // no colour channel above its pixel's alpha
         // The rows' runs of pixels that are not clear, row by row: row y's are
         // runs[rowStart[y], rowStart[y + 1]).
         std::vector<Run> runs;

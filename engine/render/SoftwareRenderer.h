@@ -8,7 +8,7 @@ namespace engine {
 class World;
 
 // A width x height picture of the world: the frame's draw list (DrawListBuilder.h) painted by
-// the software painter (SoftwarePainter.h) over opaque black.
+// the software painter (SoftwarePainter.h) over opaque black. It is opaque: every alpha is 255.
 Image renderScene(World& w, int width, int height);
 
 }  // namespace engine

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::span {
 
 using U8x8 = std::uint8_t __attribute__((vector_size(8)));
@@ -91,6 +95,37 @@ inline void blend(std::uint8_t* d, const std::uint8_t* s, int n, const unsigned 
             for (int c = 0; c < 4; ++c) v[c] = div255(v[c] * tint[c]);
         overPixel(d, v);
     }
+}
+
+// The same as blend, for sources whose colour channels are each at most their alpha (as
+// premultiplying gives; a coverage source always is), tinted by a premultiplied tint. Such a
+// sum never passes 255, and a clear source pixel is 0 and leaves d as it is: neither needs a
+// test, and four pixels are worked at once.
+template <Source kSource, bool kTinted>
+inline void blendPremultiplied(std::uint8_t* d, const std::uint8_t* s, int n, const unsigned tint[4]) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128);
+    const __m128i k257 = _mm_set1_epi16(257);
+    const auto lane = [&](int c) { return static_cast<short>(tint[c]); };
+    const __m128i t = _mm_setr_epi16(lane(0), lane(1), lane(2), lane(3), lane(0), lane(1), lane(2), lane(3));
+    // x / 255 rounded: (x + 128) * 257 >> 16 is the same as div255 for every x it is given.
+    const auto divide = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, k128), k257); };
+    const auto alpha = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); };
+    const auto two = [&](__m128i sv, __m128i dv) {
+        if constexpr (kSource == Source::Coverage) sv = alpha(sv);
+        if constexpr (kTinted) sv = divide(_mm_mullo_epi16(sv, t));
+        return _mm_add_epi16(sv, divide(_mm_mullo_epi16(dv, _mm_sub_epi16(k255, alpha(sv)))));
+    };
+    for (; i + 4 <= n; i += 4, s += 16, d += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    blend<kSource, kTinted>(d, s, n - i, tint);
 }
 
 }  // namespace engine::span

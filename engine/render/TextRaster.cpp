@@ -379,7 +379,8 @@ bool TextRaster::paint(const DrawList& list, const DrawCommand& c, Image& target
         std::abs(p.corners[0].y) < 1e9f && p.corners[2].x - p.corners[0].x == static_cast<float>(img.width) &&
         p.corners[2].y - p.corners[0].y == static_cast<float>(img.height)) {
         const int x0 = static_cast<int>(p.corners[0].x), y0 = static_cast<int>(p.corners[0].y);
-        // Source over, the glyphs' coverage by the premultiplied tint, as the painter blends.
+        // Source over, the glyphs' coverage by the premultiplied tint, as the painter blends
+        // (coverage times such a tint never has a colour above its alpha).
         const unsigned ta = c.colour.a;
         const unsigned tint[4] = {span::div255(c.colour.r * ta), span::div255(c.colour.g * ta),
                                   span::div255(c.colour.b * ta), ta};
@@ -394,7 +395,7 @@ bool TextRaster::paint(const DrawList& list, const DrawCommand& c, Image& target
         for (int y = by0; y < by1 && bx0 < bx1; ++y) {
             const std::uint8_t* s = &img.rgba[(static_cast<std::size_t>(y - y0) * img.width + (bx0 - x0)) * 4];
             std::uint8_t* d = &target.rgba[(static_cast<std::size_t>(y) * target.width + bx0) * 4];
-            span::blend<span::Source::Coverage, true>(d, s, bx1 - bx0, tint);
+            span::blendPremultiplied<span::Source::Coverage, true>(d, s, bx1 - bx0, tint);
         }
         return false;
     }

@@ -193,8 +193,28 @@ TEST(SoftwarePainter, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
 }
 
 // A picture made for a capture is opaque black where the list draws nothing, and wholly the
-// list's where it covers it all (the picture is then not filled first).
+// list's where it covers it all (the picture is then not filled first, or is made from the
+// rows of the sprite that covers it: cut where it passes the picture's edges, with what is
+// drawn over it after).
 TEST(SoftwarePainter, CapturesAreOpaqueWhetherOrNotTheListCoversThemAll) {
+    {
+        auto rows = std::make_shared<Image>(23, 19);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 23; ++x) rows->setPixel(x, y, Color::rgb8(x * 11, y * 13, (x * y) % 256));
+        DrawList wide;
+        quad(wide, rows, {255, 255, 255, 255}, -7, -5, 27, 31);  // past every edge of a 20x26 picture
+        quad(wide, marginSprite(12, 9), {255, 255, 255, 200}, 3, 4, 15, 13);
+        Image want(20, 26, Color::black());
+        SoftwarePainter reference;
+        for (int pass = 0; pass < 3; ++pass) {
+            reference.paint(wide, want);
+            const Image got = paintDrawList(wide, 20, 26);
+            int wrong = 0;
+            for (std::size_t i = 0; i < want.rgba.size(); ++i) wrong += got.rgba[i] != want.rgba[i];
+            EXPECT_EQ(wrong, 0) << "a sprite past the edges, pass " << pass;
+        }
+    }
+
     const auto opaque = solid(16, 16, false);
     DrawList part, all;
     quad(part, nullptr, {200, 100, 50, 255}, 0, 0, 10, 20);
