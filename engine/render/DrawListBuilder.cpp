@@ -11,6 +11,7 @@
 #include "engine/render/UI.h"
 #include "engine/render/UIGraphic.h"
 #include "engine/scene/World.h"
+#include "engine/time/FrameStats.h"
 
 namespace engine {
 
@@ -635,6 +636,8 @@ bool clearsColour(const Camera& c) {
 void buildDrawList(World& w, int width, int height, DrawList& out) {
     out.reset();
     if (width <= 0 || height <= 0) return;
+    FrameStats* stats = FrameStats::active();
+    const FrameStats::Stamp start = stats ? FrameStats::now() : FrameStats::Stamp{};
     CurrentWorld current(w);
     std::vector<const Camera*> cameras;
     for (const Camera* c : Camera::allCameras())
@@ -668,6 +671,7 @@ void buildDrawList(World& w, int width, int height, DrawList& out) {
         items.flushInto(out);
     }
     addCanvases(w, out, width, height);
+    if (stats) stats->nested(FrameStats::Phase::DrawList, start);
 }
 
 }  // namespace engine
