@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
         deadline += static_cast<Uint64>(period * freq);
         const Uint64 now = SDL_GetPerformanceCounter();
         if (now < deadline)
-            SDL_Delay(static_cast<Uint32>((deadline - now) * 1000.0 / freq));
+            std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(deadline - now) / freq));
         else
             deadline = now;
     }
