@@ -98,8 +98,9 @@ cpu_ticks() {
 
 # One run: the command's --frame-stats as one line of figures,
 # "fps presented_fps p50 p95 p99 max missed presented_missed presented work_cpu process_cpu x_cpu
-#  sim list paint present renderer": the main thread's work and the split in CPU ms per presented
-# frame, the process's and the X server's CPU ms per frame, and SDL's name of the renderer used.
+#  sim list paint present renderer paint_wall present_wall": the main thread's work and the split in
+# CPU ms per presented frame, the process's and the X server's CPU ms per frame, SDL's name of the
+# renderer used, and painting and presenting in real time per presented frame.
 run_one() {
     local err=$work/err.$RANDOM x0 x1
     x0=$(cpu_ticks "$xserver")
@@ -120,17 +121,18 @@ run_one() {
         /^presented work ms:/ { pmissed = $12 }
         /^  (fixed steps|updates) / { sim += $(NF - 1) }
         /^  draw list / { list = $(NF - 1) }
-        /^  painting / { paint = $(NF - 1) }
-        /^  presenting / { present = $(NF - 1) }
+        /^  painting / { paint = $(NF - 1); paintwall = $(NF - 2) }
+        /^  presenting / { present = $(NF - 1); presentwall = $(NF - 2) }
         /^  work \(all but wait\)/ { workcpu = $8 }
         /^process cpu/ { proc = $NF }
         /^renderer: / && renderer == "" { renderer = $2 }
         END {
             if (pmissed == "") pmissed = missed  # a window that presents every frame
-            if (workcpu == "") { workcpu = "-"; sim = list = paint = present = "-" }
+            if (workcpu == "") { workcpu = "-"; sim = list = paint = present = paintwall = presentwall = "-" }
             if (renderer == "") renderer = "?"
-            printf "%s %s %s %s %s %s %s %s %s %s %s %.3f %s %s %s %s %s\n", fps, pfps, p50, p95, p99, max, missed,
-                   pmissed, presented, workcpu, proc, xticks * 1000 / hz / frames, sim, list, paint, present, renderer
+            printf "%s %s %s %s %s %s %s %s %s %s %s %.3f %s %s %s %s %s %s %s\n", fps, pfps, p50, p95, p99, max,
+                   missed, pmissed, presented, workcpu, proc, xticks * 1000 / hz / frames, sim, list, paint, present,
+                   renderer, paintwall, presentwall
         }' "$err"
 }
 
@@ -178,14 +180,16 @@ for size in $sizes; do
     echo
     echo "$size ($w x $h): frames a second (all, presented), frame times in ms, frames whose work took over"
     echo "  16.7 ms (all; presented ones / presented), CPU ms: the main thread's work and its split per presented"
-    echo "  frame (sim = fixed steps + updates), the whole process and the X server per frame"
-    printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s | %6s %6s %6s %7s\n' "" fps shown p50 p95 p99 \
-        max missed "missed/" work proc X sim list paint present
-    printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s |\n' "" "" "/s" "" "" "" "" "" shown "" "" ""
+    echo "  frame (sim = fixed steps + updates), the whole process and the X server per frame; and painting and"
+    echo "  presenting in real time per presented frame (presenting waits for the X server's copy)"
+    printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s | %6s %6s %6s %7s | %6s %7s\n' "" fps shown p50 \
+        p95 p99 max missed "missed/" work proc X sim list paint present paint present
+    printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s | %30s | %14s\n' "" "" "/s" "" "" "" "" "" shown \
+        "" "" "" "CPU ms per presented frame" "real ms"
     for k in "${!labels[@]}"; do
         rows=${results[$k]:-}
         cols=()
-        for c in 1 2 3 4 5 6 7 8 10 11 12 13 14 15 16; do
+        for c in 1 2 3 4 5 6 7 8 10 11 12 13 14 15 16 18 19; do
             if [ "$c" = 8 ]; then
                 m=$(awk -v c=8 'NF && $c != "-" {print $c}' <<<"$rows" | median)
                 n=$(awk 'NF && $8 != "-" {print $9}' <<<"$rows" | median)
@@ -196,7 +200,7 @@ for size in $sizes; do
         done
         count=$(grep -c . <<<"$rows" || true)
         renderer=$(awk 'NF {print $17}' <<<"$rows" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
-        printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s | %6s %6s %6s %7s  %s, %s runs\n' \
+        printf '  %-26s %6s %6s %6s %6s %6s %6s %7s %10s %6s %6s %6s | %6s %6s %6s %7s | %6s %7s  %s, %s runs\n' \
             "${labels[$k]}" "${cols[@]}" "${renderer:--}" "$count"
     done
     unset results

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-constexpr double kDeadlineMs = 1000.0 / 60;  // one frame of a 60 Hz display
+constexpr double kDeadlineMs = 1000.0 / 60;    // one frame of a 60 Hz display
 constexpr double kLateMs = 1.5 * kDeadlineMs;  // a frame time that skipped the display's turn
 
 std::int64_t clockNs(clockid_t id) {
@@ -171,7 +171,8 @@ double FrameStats::Histogram::quantile(double q) const {
     for (std::size_t i = 0; i <= kBins; ++i) {
         seen += bins_[i];
         if (seen >= std::max(rank, 1LL))
-            return std::min(static_cast<double>((static_cast<std::int64_t>(i) + 1) * kBinNs), static_cast<double>(max_)) /
+            return std::min(static_cast<double>((static_cast<std::int64_t>(i) + 1) * kBinNs),
+                            static_cast<double>(max_)) /
                    1e6;
     }
     return maxMs();

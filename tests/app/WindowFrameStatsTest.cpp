@@ -33,7 +33,8 @@ Report parse(const std::string& err) {
     std::string line;
     std::getline(lines, line);
     std::sscanf(line.c_str(), "frame stats: %lld frames in %lf s", &r.frames, &r.seconds);
-    if (const auto p = line.find("/s, "); p != std::string::npos) std::sscanf(line.c_str() + p + 4, "%lld", &r.presented);
+    if (const auto p = line.find("/s, "); p != std::string::npos)
+        std::sscanf(line.c_str() + p + 4, "%lld", &r.presented);
     while (std::getline(lines, line)) {
         if (line.rfind("  ", 0) != 0) continue;
         // The name runs to the first number.
@@ -86,9 +87,9 @@ TEST(WindowFrameStats, AWindowRunSaysHowManyFramesItPresentedAndWhereTheirTimeWe
     // way from frame 30: PLAY at (135, 254) of a 270 x 480 window.
     const fs::path script = dir / "script.txt";
     std::ofstream(script) << "21 measure\n30 click 135 254\n120 quit\n";
-    auto r = testutil::runProcess({RS_BINARY, "--software-renderer", "--fixed-step", "--fast", "--screen", "270x480",
-                                   "--seed", "3", "--data-dir", data, "--input-script", script.string(),
-                                   "--frame-stats"});
+    auto r =
+        testutil::runProcess({RS_BINARY, "--software-renderer", "--fixed-step", "--fast", "--screen", "270x480",
+                              "--seed", "3", "--data-dir", data, "--input-script", script.string(), "--frame-stats"});
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     const Report report = parse(r.err);
     EXPECT_EQ(report.frames, 100) << r.err;
@@ -101,8 +102,8 @@ TEST(WindowFrameStats, AWindowRunSaysHowManyFramesItPresentedAndWhereTheirTimeWe
 
 TEST(Binary, HeadlessFrameStatsCountEveryFrameAndNoPresents) {
     testutil::TestDir files;
-    auto r = testutil::runProcess({RS_BINARY, "--headless", "--frames", "30", "--frame-stats", "--data-dir",
-                                   (files.path() / "data").string()});
+    auto r = testutil::runProcess(
+        {RS_BINARY, "--headless", "--frames", "30", "--frame-stats", "--data-dir", (files.path() / "data").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Report report = parse(r.err);
     EXPECT_EQ(report.frames, 30) << r.err;

@@ -1,7 +1,5 @@
 // The frame loop's time counts: what each step is charged, frame times and their spread, the
 // presented frames, and the counts of a real world's frames.
-#include "engine/time/FrameStats.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "engine/render/DrawListBuilder.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
+#include "engine/time/FrameStats.h"
 
 using engine::FrameStats;
 using Phase = FrameStats::Phase;
@@ -85,9 +84,8 @@ TEST(FrameStats, ChargesEachStepTheTimeSinceTheLastAndTakesANestedStepOutOfTheOn
         double wall, cpu, wallMax, presentedWall;
     };
     const Want want[] = {
-        {Phase::Wait, 26, 0, 16, 10},        {Phase::FixedSteps, 0, 0, 0, 0}, {Phase::Updates, 1, 0.5, 1, 1},
-        {Phase::DrawList, 3, 1.5, 3, 3},     {Phase::Painting, 22, 11, 20, 2},
-        {Phase::Presenting, 2, 1, 2, 2},
+        {Phase::Wait, 26, 0, 16, 10},    {Phase::FixedSteps, 0, 0, 0, 0},  {Phase::Updates, 1, 0.5, 1, 1},
+        {Phase::DrawList, 3, 1.5, 3, 3}, {Phase::Painting, 22, 11, 20, 2}, {Phase::Presenting, 2, 1, 2, 2},
     };
     for (const Want& w : want) {
         SCOPED_TRACE(FrameStats::name(w.phase));
@@ -109,8 +107,7 @@ TEST(FrameStats, ChargesEachStepTheTimeSinceTheLastAndTakesANestedStepOutOfTheOn
     EXPECT_DOUBLE_EQ(s.presentedWorkQuantile(0.99), 8) << "never above the longest seen";
 
     const std::string report = s.report();
-    EXPECT_EQ(report.rfind("frame stats: 2 frames in 0.056 s, 35.7 frames/s, 1 presented (17.9/s)\n", 0), 0u)
-        << report;
+    EXPECT_EQ(report.rfind("frame stats: 2 frames in 0.056 s, 35.7 frames/s, 1 presented (17.9/s)\n", 0), 0u) << report;
     EXPECT_NE(report.find("\nframe time ms: p50 26.00 p95 26.00 p99 26.00 max 26.00; 1 over 16.7 ms, 1 over 25.0 ms\n"),
               std::string::npos)
         << report;
@@ -154,8 +151,7 @@ TEST(FrameStats, AWorldsFramesAreCountedWithTheirDrawListOnlyWhenAskedFor) {
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->image = std::make_shared<engine::Image>(4, 4);
     sprite->rect = {0, 0, 4, 4};
-    for (int i = 0; i < 20; ++i)
-        w.createObject("Block")->addComponent<engine::SpriteRenderer>()->sprite = sprite;
+    for (int i = 0; i < 20; ++i) w.createObject("Block")->addComponent<engine::SpriteRenderer>()->sprite = sprite;
     ListBackend backend;
 
     ASSERT_EQ(FrameStats::active(), nullptr) << "off unless asked for";
