@@ -39,6 +39,9 @@ std::string usage() {
            "                       makes them (no waiting for a real 60 Hz)\n"
            "  --test-ads           window: show the labelled test ads (banner, interstitial) of a\n"
            "                       local test network; without it the desktop shows no ads\n"
+           "  --frame-stats        at exit, print to standard error how fast the frames came and\n"
+           "                       where their time went (waiting, simulation, draw list, painting,\n"
+           "                       presenting); an input script's 'FRAME measure' starts the count anew\n"
            "  --verbose            print every log line (by default only warnings and errors)\n"
            "  --version            print the version and exit\n"
            "  --help               print this help and exit\n"
@@ -97,6 +100,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (a == "--test-ads") {
             o.testAds = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--frames") {

@@ -30,6 +30,7 @@ struct Options {
     bool fast = false;                       // with --replay or --fixed-step: no pacing
     bool verbose = false;                    // every log line on standard error, not only warnings
     bool testAds = false;                    // window mode: the labelled local test ad network
+    bool frameStats = false;                 // at exit, where the frames' time went (standard error)
 };
 
 struct ParseResult {

@@ -31,6 +31,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/services/TestAdNetwork.h"
 #include "engine/store/FileSystem.h"
+#include "engine/time/FrameStats.h"
 #include "game/Registry.h"
 #include "game/core/ManagerGame.h"
 #include "game/flow/ManagerGameSingleton.h"
@@ -273,9 +274,25 @@ bool GameApp::replayFrame() {
     if (!goesOn()) return false;
     ++p.frame;
     if (p.beforeFrame && p.beforeFrame(p.frame)) return false;
+    const long long presented = presentedFrames();
     world_.frame(p.backend);
+    countPresent(presented);
     if (p.backend.events().focusLost) onFocusLost();
     return goesOn();
+}
+
+long long GameApp::presentedFrames() const {
+#ifdef RS_WINDOW
+    if (window_ && engine::FrameStats::active())
+        return static_cast<const sdl::SdlBackend*>(window_.get())->frameCounts().presented;
+#endif
+    return -1;
+}
+
+void GameApp::countPresent(long long before) {
+    engine::FrameStats* stats = engine::FrameStats::active();
+    if (!stats || before < 0) return;
+    stats->framePresented(presentedFrames() != before);
 }
 
 int GameApp::endReplay() {
@@ -502,7 +519,9 @@ bool GameApp::windowFrame() {
     auto report = [](const std::string& line) { std::fprintf(stderr, "runestack: %s\n", line.c_str()); };
     ++s.frame;
     if (s.script) s.script->beginFrame(s.frame, s.backend, report);
+    const long long presented = presentedFrames();
     world_.frame(s.recorder);
+    countPresent(presented);
     if (!s.options.showcase) {
         if (s.recorder.events().focusLost) onFocusLost();
         s.kept.afterFrame(world_);

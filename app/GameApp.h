@@ -75,6 +75,10 @@ private:
     void installDesktopAds(bool testAds);
     // The small "REPLAY" mark a replay in the window shows over the game.
     void addReplayMark();
+    // With --frame-stats in the window: the frames the window has presented (-1 otherwise), and
+    // telling the statistics whether the frame just run was presented.
+    long long presentedFrames() const;
+    void countPresent(long long before);
 
     engine::World world_;
     engine::AppDirs dirs_;

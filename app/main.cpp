@@ -11,6 +11,7 @@
 #include "app/GameApp.h"
 #include "app/HeapTrimmer.h"
 #include "engine/log.h"
+#include "engine/time/FrameStats.h"
 #if defined(RS_HAVE_SDL) && __has_include("platform/sdl/SdlBackend.h")
 #include "platform/sdl/SdlBackend.h"
 #define RS_WINDOW_PROBE 1
@@ -62,10 +63,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "runestack: %s\n", error.c_str());
         return 1;
     }
-    if (options.headless) return game->runHeadless(options);
-    // A player's session runs for hours: what its bursts of work free goes back to the system.
-    const app::HeapTrimmer trimmer(std::chrono::seconds(5));
-    // The window's sessions: the game, and each kept game the player asks to watch from the
-    // game-over page, played in the same window, followed by a fresh game.
-    return app::WindowRun(std::move(game), options).run();
+    // The counts start with the first frame (or an input script's 'measure') and are printed at
+    // the end, after what the game itself prints.
+    if (options.frameStats) engine::FrameStats::enable(true);
+    auto printStats = [&options] {
+        if (!options.frameStats) return;
+        std::fflush(stdout);
+        std::fputs(engine::FrameStats::active()->report().c_str(), stderr);
+    };
+    int rc = 0;
+    if (options.headless) {
+        rc = game->runHeadless(options);
+    } else {
+        // A player's session runs for hours: what its bursts of work free goes back to the system.
+        const app::HeapTrimmer trimmer(std::chrono::seconds(5));
+        // The window's sessions: the game, and each kept game the player asks to watch from the
+        // game-over page, played in the same window, followed by a fresh game.
+        rc = app::WindowRun(std::move(game), options).run();
+    }
+    printStats();
+    return rc;
 }

@@ -55,16 +55,28 @@ float Camera::aspect() const {
     return h > 0 ? pixelWidth() / h : 1.0f;
 }
 
-Vec3 Camera::worldToViewportPoint(Vec3 p) const {
+Camera::Projection Camera::projection() const {
     const Transform& t = transform();
-    const Vec3 local = t.rotation().inverse() * (p - t.position());
-    if (orthographic) {
-        const float h = orthographicSize, w = orthographicSize * aspect();
-        return {0.5f + local.x / (2 * w), 0.5f + local.y / (2 * h), local.z};
-    }
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    Projection v;
+    v.position = t.position();
+    v.inverseRotation = t.rotation().inverse();
+    v.orthographic = orthographic;
+    v.aspect = aspect();
+    v.height = orthographicSize;
+    v.width = orthographicSize * v.aspect;
+    if (!orthographic) v.tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    return v;
+}
+
+Vec3 Camera::Projection::toViewport(Vec3 p) const {
+    const Vec3 local = inverseRotation * (p - position);
+    if (orthographic) return {0.5f + local.x / (2 * width), 0.5f + local.y / (2 * height), local.z};
     const float z = local.z != 0 ? local.z : 1e-6f;
-    return {0.5f + local.x / (z * tanHalf * aspect()) * 0.5f, 0.5f + local.y / (z * tanHalf) * 0.5f, local.z};
+    return {0.5f + local.x / (z * tanHalf * aspect) * 0.5f, 0.5f + local.y / (z * tanHalf) * 0.5f, local.z};
+}
+
+Vec3 Camera::worldToViewportPoint(Vec3 p) const {
+    return projection().toViewport(p);
 }
 
 Vec3 Camera::viewportToWorldPoint(Vec3 v) const {

@@ -53,6 +53,18 @@ public:
     float pixelHeight() const;
 
     Vec3 worldToViewportPoint(Vec3 p) const;
+    // worldToViewportPoint for many points in a row (the draw list projects every corner it
+    // draws), with the camera's transform and the screen read once: the same results for as long
+    // as neither changes.
+    struct Projection {
+        Vec3 position;
+        Quat inverseRotation;
+        bool orthographic = true;
+        float width = 1, height = 1;    // orthographic: half the view's extent in scene units
+        float tanHalf = 1, aspect = 1;  // perspective
+        Vec3 toViewport(Vec3 p) const;
+    };
+    Projection projection() const;
     Vec3 viewportToWorldPoint(Vec3 v) const;  // v.z: distance in front of the camera
     Vec3 worldToScreenPoint(Vec3 p) const;
     Vec3 screenToWorldPoint(Vec3 s) const;

@@ -11,6 +11,7 @@
 #include "engine/render/UI.h"
 #include "engine/render/UIGraphic.h"
 #include "engine/scene/World.h"
+#include "engine/time/FrameStats.h"
 
 namespace engine {
 
@@ -28,8 +29,13 @@ void SceneItems::close() {
     if (!items_.empty()) items_.back().last = scratch_.commands().size();
 }
 
+void SceneItems::use(const Camera& c) {
+    camera = &c;
+    view_ = c.projection();
+}
+
 bool SceneItems::project(Vec3 world, Vec2& out, float& depth) const {
-    const Vec3 v = camera->worldToViewportPoint(world);
+    const Vec3 v = viewport(world);
     depth = v.z;
     if (!camera->orthographic && v.z <= 0) return false;
     const Rect& r = camera->rect;
@@ -88,6 +94,15 @@ public:
 private:
     World* previous_;
 };
+
+// The components of type T among those collected for the picture, in their order.
+template <class T>
+std::vector<const T*> ofType(const std::vector<Component*>& all) {
+    std::vector<const T*> out;
+    for (Component* c : all)
+        if (const T* t = detail::componentCast<T>(c)) out.push_back(t);
+    return out;
+}
 
 bool drawable(const Asset<Sprite>& s) {
     return s && s->image && !s->image->empty() && s->rect.width > 0 && s->rect.height > 0;
@@ -159,7 +174,7 @@ bool projectRect(const SceneItems& s, const Transform& t, Rect r, Vec2 (&out)[4]
 // Starts an item for a component when the camera sees it; false when it does not.
 bool beginItem(SceneItems& s, const Component& c, int sortingOrder, bool overlay = false) {
     if (!s.sees(c.gameObject().layer)) return false;
-    const float depth = s.camera->worldToViewportPoint(c.transform().position()).z;
+    const float depth = s.viewport(c.transform().position()).z;
     if (!s.inDepthRange(depth)) return false;
     s.begin(sortingOrder, depth, overlay);
     return true;
@@ -193,8 +208,8 @@ void addSceneText(SceneItems& s, const Transform& t, const std::string& text, fl
 
 // ---- the kinds of drawables in the scene ----
 
-void addSprites(World& w, SceneItems& s) {
-    for (const SpriteRenderer* r : w.findObjectsOfType<SpriteRenderer>()) {
+void addSprites(World&, SceneItems& s) {
+    for (const SpriteRenderer* r : ofType<SpriteRenderer>(s.components)) {
         if (!r->isActiveAndEnabled() || !drawable(r->sprite)) continue;
         const Sprite& sp = *r->sprite;
         const Rect src = sourceRect(sp);
@@ -208,8 +223,8 @@ void addSprites(World& w, SceneItems& s) {
     }
 }
 
-void addTextMeshes(World& w, SceneItems& s) {
-    for (const TextMesh* m : w.findObjectsOfType<TextMesh>()) {
+void addTextMeshes(World&, SceneItems& s) {
+    for (const TextMesh* m : ofType<TextMesh>(s.components)) {
         if (!m->isActiveAndEnabled() || m->text.empty() || !(m->characterSize > 0) || m->fontSize <= 0) continue;
         if (!beginItem(s, *m, m->sortingOrder)) continue;
         addSceneText(s, m->transform(), m->text, m->fontSize * m->characterSize, false, m->anchor, {0, 0, 0, 0},
@@ -217,8 +232,8 @@ void addTextMeshes(World& w, SceneItems& s) {
     }
 }
 
-void addSceneImages(World& w, SceneItems& s) {
-    for (const UIImage* ui : w.findObjectsOfType<UIImage>()) {
+void addSceneImages(World&, SceneItems& s) {
+    for (const UIImage* ui : ofType<UIImage>(s.components)) {
         if (!ui->isActiveAndEnabled() || !inScene(ui->gameObject())) continue;
         Rect r = localRect(ui->gameObject(), true);
         if (!(r.width > 0) || !(r.height > 0) || toRgba8(ui->color).a == 0) continue;
@@ -237,8 +252,8 @@ void addSceneImages(World& w, SceneItems& s) {
     }
 }
 
-void addSceneTexts(World& w, SceneItems& s) {
-    for (const UIText* t : w.findObjectsOfType<UIText>()) {
+void addSceneTexts(World&, SceneItems& s) {
+    for (const UIText* t : ofType<UIText>(s.components)) {
         if (!t->isActiveAndEnabled() || t->text.empty() || t->fontSize <= 0 || !inScene(t->gameObject())) continue;
         if (!beginItem(s, *t, 0, true)) continue;
         addSceneText(s, t->transform(), t->text, t->fontSize * kWorldUnitsPerPixel, t->bold, t->alignment,
@@ -346,10 +361,10 @@ void repeatTexture(std::vector<MeshCorner>& corners, std::vector<int>& triangles
     triangles.swap(outTriangles);
 }
 
-void addMeshes(World& w, SceneItems& s) {
+void addMeshes(World&, SceneItems& s) {
     std::vector<MeshCorner> corners;
     std::vector<int> triangles;
-    for (const MeshRenderer* r : w.findObjectsOfType<MeshRenderer>()) {
+    for (const MeshRenderer* r : ofType<MeshRenderer>(s.components)) {
         if (!r->isActiveAndEnabled()) continue;
         const auto* filter = r->gameObject().getComponent<MeshFilter>();
         const Asset<Material> mat = r->sharedMaterial();
@@ -400,8 +415,8 @@ void addMeshes(World& w, SceneItems& s) {
     }
 }
 
-void addLines(World& w, SceneItems& s) {
-    for (const LineRenderer* l : w.findObjectsOfType<LineRenderer>()) {
+void addLines(World&, SceneItems& s) {
+    for (const LineRenderer* l : ofType<LineRenderer>(s.components)) {
         if (!l->isActiveAndEnabled() || l->points.size() < 2 || !(l->width > 0)) continue;
         const Transform& t = l->transform();
         auto place = [&](Vec3 p) { return l->useWorldSpace ? p : t.transformPoint(p); };
@@ -429,12 +444,12 @@ void addLines(World& w, SceneItems& s) {
 }
 
 // Graphics with their own quads standing in the scene: rectangle units are reference pixels.
-void addSceneGraphics(World& w, SceneItems& s) {
-    for (const RectTransform* rt : w.findObjectsOfType<RectTransform>()) {
+void addSceneGraphics(World&, SceneItems& s) {
+    for (const RectTransform* rt : ofType<RectTransform>(s.components)) {
         const Object& o = rt->gameObject();
         if (!inScene(o)) continue;
         for (const auto& c : o.components()) {
-            auto* g = dynamic_cast<UIMeshGraphic*>(c.get());
+            auto* g = detail::componentCast<UIMeshGraphic>(c.get());
             if (!g || !c->isActiveAndEnabled()) continue;
             const auto& quads = g->geometry().vertices();
             if (quads.empty() || !beginItem(s, *c, 0, true)) continue;
@@ -475,8 +490,8 @@ const std::shared_ptr<const Image>& particleDisc() {
 }
 
 // Each live particle a disc facing the camera, its size in scene units.
-void addParticles(World& w, SceneItems& s) {
-    for (const ParticleSystem* ps : w.findObjectsOfType<ParticleSystem>()) {
+void addParticles(World&, SceneItems& s) {
+    for (const ParticleSystem* ps : ofType<ParticleSystem>(s.components)) {
         if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
         if (!beginItem(s, *ps, ps->sortingOrder)) continue;
         const Vec3 up = s.camera->transform().rotation() * Vec3{0, 1, 0};
@@ -602,21 +617,21 @@ void addTree(const CanvasPass& p, const Object& o) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* img = dynamic_cast<const UIImage*>(c.get())) {
+        if (const auto* img = detail::componentCast<UIImage>(c.get())) {
             const Rect r = elementRect(o);
             if (r.width > 0 && r.height > 0) addCanvasImage(p, *img, r);
-        } else if (const auto* txt = dynamic_cast<const UIText*>(c.get())) {
+        } else if (const auto* txt = detail::componentCast<UIText>(c.get())) {
             addCanvasText(p, *txt, elementRect(o));
-        } else if (auto* g = dynamic_cast<UIMeshGraphic*>(c.get())) {
+        } else if (auto* g = detail::componentCast<UIMeshGraphic>(c.get())) {
             addCanvasGraphic(p, *g, o);
         }
     }
     for (const Object* ch : o.transform().childObjects()) addTree(p, *ch);
 }
 
-void addCanvases(World& w, DrawList& out, int width, int height) {
+void addCanvases(World& w, const std::vector<Component*>& all, DrawList& out, int width, int height) {
     std::vector<const Canvas*> roots;
-    for (const Canvas* c : w.findObjectsOfType<Canvas>())
+    for (const Canvas* c : ofType<Canvas>(all))
         if (c->isActiveAndEnabled() && !underCanvas(c->gameObject())) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -635,6 +650,8 @@ bool clearsColour(const Camera& c) {
 void buildDrawList(World& w, int width, int height, DrawList& out) {
     out.reset();
     if (width <= 0 || height <= 0) return;
+    FrameStats* stats = FrameStats::active();
+    const FrameStats::Stamp start = stats ? FrameStats::now() : FrameStats::Stamp{};
     CurrentWorld current(w);
     std::vector<const Camera*> cameras;
     for (const Camera* c : Camera::allCameras())
@@ -647,9 +664,11 @@ void buildDrawList(World& w, int width, int height, DrawList& out) {
     };
     // The screen itself is opaque: black unless the first camera clears all of it.
     if (cameras.empty() || !clearsColour(*cameras.front()) || !fullView(*cameras.front())) out.clear({0, 0, 0, 255});
-    SceneItems items;
+    // Kept from picture to picture (its buffers keep their room), and emptied after each.
+    thread_local SceneItems items;
     items.width = width;
     items.height = height;
+    items.components = w.findObjectsOfType<Component>();
     for (const Camera* cam : cameras) {
         ClipRect viewport;
         const bool full = fullView(*cam);
@@ -662,12 +681,18 @@ void buildDrawList(World& w, int width, int height, DrawList& out) {
         }
         if (clearsColour(*cam)) out.clear(toRgba8(cam->backgroundColor), full ? nullptr : &viewport);
         items.reset();
-        items.camera = cam;
+        items.use(*cam);
         items.clip = full ? nullptr : &viewport;
         for (SceneKind kind : kSceneKinds) kind(w, items);
         items.flushInto(out);
     }
-    addCanvases(w, out, width, height);
+    addCanvases(w, items.components, out, width, height);
+    // Nothing of this picture is held on to: its pictures may go.
+    items.reset();
+    items.components.clear();
+    items.camera = nullptr;
+    items.clip = nullptr;
+    if (stats) stats->nested(FrameStats::Phase::DrawList, start);
 }
 
 }  // namespace engine

@@ -8,24 +8,33 @@
 // A new kind of drawable in the scene is one function of the form `SceneKind` added to the
 // table in DrawListBuilder.cpp: it finds its components and adds one item per thing to draw.
 #include <functional>
+#include <vector>
 
 #include "engine/math.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 
 namespace engine {
 
 class World;
-class Camera;
+class Component;
 class Transform;
 
 // Where a camera's items go while the builder collects them: each item is a few commands, and
 // the items are sorted before they reach the list.
 class SceneItems {
 public:
-    // Picture size, and the camera drawn through.
+    // Picture size, and the camera drawn through (set with use()).
     int width = 0, height = 0;
     const Camera* camera = nullptr;
     const ClipRect* clip = nullptr;  // the camera's viewport when it does not fill the picture
+    void use(const Camera& c);
+    // The camera's viewport point of a scene point (Camera::worldToViewportPoint).
+    Vec3 viewport(Vec3 world) const { return view_.toViewport(world); }
+
+    // Every component of the active objects in the loaded scenes, in the order of
+    // World::findObjectsOfType: the kinds pick theirs from it, so the scene is walked once.
+    std::vector<Component*> components;
 
     // Starts an item: higher sorting orders draw on top; within an order the larger depth (farther
     // before the camera) first. `overlay` items (UI elements standing in the scene) draw above
@@ -54,6 +63,7 @@ private:
     void close();
     std::vector<Item> items_;
     DrawList scratch_;
+    Camera::Projection view_;
 };
 
 using SceneKind = void (*)(World&, SceneItems&);

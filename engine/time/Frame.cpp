@@ -19,6 +19,7 @@
 #include "engine/scene/World.h"
 #include "engine/store/Settings.h"
 #include "engine/time/FrameHooks.h"
+#include "engine/time/FrameStats.h"
 
 namespace engine {
 
@@ -46,18 +47,28 @@ const ScreenState& state() {
 
 void World::frame(Backend& backend) {
     makeCurrent();
+    // Timed only when asked for (--frame-stats): each mark charges the time since the last one.
+    FrameStats* stats = FrameStats::active();
+    using Phase = FrameStats::Phase;
+    auto mark = [stats](Phase p) {
+        if (stats) stats->phase(p);
+    };
+    if (stats) stats->beginFrame();
     // 1
     const double step = backend.beginFrame(frame_.input, frame_.screen);
+    mark(Phase::Wait);
     frame_.advance(step);
     if (!audio_->hasDevice()) audio_->advance(step);
     progressLoads();
     runServiceFrameHooks();
+    mark(Phase::Updates);
     // 2
     while (frame_.takeFixedStep()) {
         runPass(ObjectTable::Pass::FixedUpdate, "FixedUpdate", [](Component& c) { c.fixedUpdate(); });
         physics2D_->step(frame_.clock.fixedDeltaTime);
         physics3D_->step(frame_.clock.fixedDeltaTime);
     }
+    mark(Phase::FixedSteps);
     pointerEvents_->dispatch();
     // 3, 4
     runStarts();
@@ -68,12 +79,20 @@ void World::frame(Backend& backend) {
     // 6, 7
     runPass(ObjectTable::Pass::LateUpdate, "LateUpdate", [](Component& c) { c.lateUpdate(); });
     removeDestroyed();
-    // 8, 9
+    mark(Phase::Updates);
+    // 8, 9 (the draw list built within the drawing is charged to its own step)
     backend.draw(*this);
+    mark(Phase::Painting);
     scheduler_.runRoutines(true);
+    mark(Phase::Updates);
     backend.endOfFrame(*this);
+    mark(Phase::Presenting);
     scheduler_.sweep();
     if (services_.settings) services_.settings->flushIfDirty();
+    if (stats) {
+        stats->phase(Phase::Updates);
+        stats->endFrame();
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
+#include "engine/time/FrameStats.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -52,7 +53,7 @@ std::string parseLine(const std::string& text, int line, std::vector<ScriptActio
     a.line = line;
     if (!wholeNumber(frameWord, a.frame) || a.frame < 1)
         return "'" + frameWord + "' is not a frame number (a whole number from 1)";
-    if (command.empty()) return "a frame number wants a command after it (key, click, screenshot or quit)";
+    if (command.empty()) return "a frame number wants a command after it (key, click, screenshot, measure or quit)";
     std::vector<std::string> rest;
     for (std::string w; words >> w;) rest.push_back(w);
     auto extra = [&](std::size_t wanted) {
@@ -92,13 +93,13 @@ std::string parseLine(const std::string& text, int line, std::vector<ScriptActio
         out.push_back(a);
         return {};
     }
-    if (command == "quit") {
+    if (command == "quit" || command == "measure") {
         if (auto e = extra(0); !e.empty()) return e;
-        a.kind = Kind::Quit;
+        a.kind = command == "quit" ? Kind::Quit : Kind::Measure;
         out.push_back(a);
         return {};
     }
-    return "unknown command '" + command + "' (key, click, screenshot or quit)";
+    return "unknown command '" + command + "' (key, click, screenshot, measure or quit)";
 }
 
 SDL_Event keyEvent(Uint32 type, engine::KeyCode key, Uint32 window) {
@@ -201,6 +202,9 @@ void InputScriptPlayer::beginFrame(long long frame, SdlBackend& backend,
                     else if (!engine::writePng(picture, path, &error))
                         report("screenshot " + path + " not written: " + error);
                 });
+                break;
+            case Kind::Measure:
+                if (engine::FrameStats* stats = engine::FrameStats::active()) stats->reset();
                 break;
             case Kind::Quit:
                 break;

@@ -7,6 +7,7 @@
 //   121 key up RightArrow
 //   200 click 270 480            press at frame 200, release at 202; drawable pixels, origin top left
 //   300 screenshot /tmp/menu.png the window's picture of frame 300, as PNG
+//   120 measure                  --frame-stats count from frame 120 (leaving out the start-up)
 //   900 quit                     ends the run after frame 900
 //
 // Frames count the window's frames from 1; the actions of a frame are pushed at its start, in
@@ -26,7 +27,7 @@ namespace sdl {
 class SdlBackend;
 
 struct ScriptAction {
-    enum class Kind { KeyDown, KeyUp, Press, Release, Screenshot, Quit };
+    enum class Kind { KeyDown, KeyUp, Press, Release, Screenshot, Measure, Quit };
     long long frame = 0;
     Kind kind = Kind::Quit;
     engine::KeyCode key = engine::KeyCode::None;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -306,12 +308,23 @@ struct SdlBackend::Impl {
         // A frame that was not presented did not wait for the display: the timer keeps the rate.
         const auto period = static_cast<Uint64>((presentedLast ? guardPeriod : refreshPeriod) * freq);
         const Uint64 deadline = base + period;
+#ifdef __EMSCRIPTEN__
+        // The browser calls each frame at the display's pace; a sleep there is a busy wait.
         while (now < deadline) {
             const double ms = (deadline - now) * 1000.0 / freq;
-            if (ms < 1.0) break;  // SDL_Delay is good to a millisecond; closer is not worth a spin
+            if (ms < 1.0) break;
             SDL_Delay(static_cast<Uint32>(ms));
             now = SDL_GetPerformanceCounter();
         }
+#else
+        // To the deadline itself: SDL_Delay counts whole milliseconds, and a frame let go up to one
+        // early (the next one then as much later) made the frame times wander by a millisecond
+        // each way around 16.7 ms. The system's sleep wakes within a few tens of microseconds.
+        if (now < deadline) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(deadline - now) / freq));
+            now = SDL_GetPerformanceCounter();
+        }
+#endif
         const double step = std::clamp((now - lastFrame) / freq, 0.0, kMaxStep);
         lastFrame = now;
         // A late frame starts a fresh schedule rather than rushing to catch up.

@@ -227,7 +227,9 @@ TEST(Determinism, TheSimulationReadsNoOtherClockOrRandomSource) {
         R"(std::time\b|::time\s*\(|\btime\s*\(\s*(nullptr|NULL|0|&)|clock_gettime|gettimeofday|std::clock\b|)"
         R"(SDL_GetTicks|SDL_GetPerformanceCounter|std::mt19937|minstd_rand|default_random_engine|ranlux|knuth_b)");
     const std::regex constantSeed(R"(std::minstd_rand \w+(\{\d+\})?;)");
-    const std::set<std::string> allowed = {"engine/random.h", "engine/random.cpp"};
+    // The frame statistics (--frame-stats) read the clocks to report where the time went; what
+    // they read is only printed, and nothing of the game reads them.
+    const std::set<std::string> allowed = {"engine/random.h", "engine/random.cpp", "engine/time/FrameStats.cpp"};
     std::vector<std::string> found;
     int files = 0;
     for (const char* root : {"engine", "game"})

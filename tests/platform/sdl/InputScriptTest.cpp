@@ -30,6 +30,7 @@ TEST(InputScript, ReadsTheActionsInFrameOrderWithClicksReleasedTwoFramesLater) {
         "   # an indented comment\n"
         "50 key down Escape\n"
         "202 key down Alpha1\n"
+        "150 measure\n"
         "900 quit\n");
     ASSERT_EQ(r.error, "");
     struct Want {
@@ -44,11 +45,12 @@ TEST(InputScript, ReadsTheActionsInFrameOrderWithClicksReleasedTwoFramesLater) {
         {50, Kind::KeyDown, KeyCode::Escape, 0, 0, "", 8},
         {120, Kind::KeyDown, KeyCode::RightArrow, 0, 0, "", 3},
         {121, Kind::KeyUp, KeyCode::RightArrow, 0, 0, "", 4},
+        {150, Kind::Measure, KeyCode::None, 0, 0, "", 10},
         {200, Kind::Press, KeyCode::None, 270, 480, "", 5},
         {202, Kind::Release, KeyCode::None, 270, 480, "", 5},  // before line 9's key: file order
         {202, Kind::KeyDown, KeyCode::Alpha1, 0, 0, "", 9},
         {300, Kind::Screenshot, KeyCode::None, 0, 0, "/tmp/with space/menu.png", 6},
-        {900, Kind::Quit, KeyCode::None, 0, 0, "", 10},
+        {900, Kind::Quit, KeyCode::None, 0, 0, "", 11},
     };
     ASSERT_EQ(r.actions.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
@@ -76,7 +78,7 @@ TEST(InputScript, RefusesABadLineNamingTheFileAndTheLine) {
         {"1.5 quit", "'1.5' is not a frame number"},
         {"99999999999999999999 quit", "'99999999999999999999' is not a frame number"},
         {"12", "a frame number wants a command after it"},
-        {"12 jump", "unknown command 'jump' (key, click, screenshot or quit)"},
+        {"12 jump", "unknown command 'jump' (key, click, screenshot, measure or quit)"},
         {"12 key", "key wants 'down' or 'up'"},
         {"12 key press A", "key wants 'down' or 'up', not 'press'"},
         {"12 key down", "key down wants a key name"},
@@ -89,6 +91,7 @@ TEST(InputScript, RefusesABadLineNamingTheFileAndTheLine) {
         {"12 click 1 2 3", "unexpected '3' after the click command"},
         {"12 screenshot   ", "screenshot wants a file path"},
         {"12 quit now", "unexpected 'now' after the quit command"},
+        {"12 measure 5", "unexpected '5' after the measure command"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
