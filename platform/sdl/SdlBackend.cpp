@@ -673,7 +673,7 @@ void SdlBackend::endOfFrame(engine::World& w) {
     // The debug overlay goes over the window only, after the game's picture was read.
     engine::Debug::buildOverlay(w, ow, oh, m.debugScene);
     DrawList debug;
-    if (!m.debugScene.empty()) m.drawer->record(m.debugScene, ow, oh, debug);
+    if (!m.debugScene.empty()) m.drawer->recordOverlay(m.debugScene, ow, oh, debug);
     const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
