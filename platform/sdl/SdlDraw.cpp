@@ -25,7 +25,10 @@ constexpr std::size_t kSmall = 256u * 256u * 4u;  // bytes of a texture cheap to
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {}
+Painter::Painter(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void Painter::clearTextures() {
     whole_.clear();
@@ -37,8 +40,11 @@ void Painter::clearTextures() {
 Painter::Texture Painter::upload(const engine::Image& pixels, bool opaqueCheck) {
     Texture out;
     // ARGB8888 is the window's and the frame texture's format: copies need no conversion.
-    SDL_Texture* made =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
+    // Streaming textures of the software renderer are surfaces like the static ones, with their
+    // pixels open to the draw lists; elsewhere they would hold a second copy.
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                          pixels.width, pixels.height);
     if (!made) {
         engine::Log::warn("runestack: a " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height) +
                           " picture cannot be drawn (SDL: " + sdlError() + ")");
@@ -94,10 +100,10 @@ const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Imag
     return kept.texture ? &kept : nullptr;
 }
 
-void Painter::paint(const engine::DrawList& list, int width, int height) {
+void Painter::paint(const engine::DrawList& list, int width, int height, SDL_Surface* pixels) {
     DrawList out;
     record(list, width, height, out);
-    out.replay(renderer_);
+    out.replay(renderer_, nullptr, pixels);
 }
 
 void Painter::startFrame() {

@@ -34,11 +34,16 @@ public:
     void record(const engine::DrawList& list, int width, int height, DrawList& out);
     // As record, for a list drawn over the frame's in the same frame (the debug overlay).
     void recordOverlay(const engine::DrawList& list, int width, int height, DrawList& out);
-    // Paints `list` into the renderer's current target at once.
-    void paint(const engine::DrawList& list, int width, int height);
+    // Paints `list` into the renderer's current target at once (`pixels`: as for DrawList::replay).
+    void paint(const engine::DrawList& list, int width, int height, SDL_Surface* pixels = nullptr);
 
     // Forgets every texture (the renderer lost them).
     void clearTextures();
+
+    // Frames a texture at drawn size, and a whole picture, stay without being drawn (about a
+    // second: an animation that comes round again finds its sizes).
+    static constexpr std::uint64_t kKeptFrames = 60;
+    static constexpr std::uint64_t kWholeFrames = 60;
 
     // Bytes of the textures kept at drawn size, and their bound.
     std::size_t keptBytes() const { return scaled_.bytes(); }
@@ -52,9 +57,6 @@ private:
         bool opaque = false;                   // every pixel has full alpha
         std::uint64_t drawn = 0;               // the last frame that drew from it
     };
-    // Frames a texture at drawn size, and a whole picture, stay without being drawn.
-    static constexpr std::uint64_t kKeptFrames = 8;
-    static constexpr std::uint64_t kWholeFrames = 30;
     using Key = engine::ImageCache<Texture>::Key;
 
     const Texture* whole(const std::shared_ptr<const engine::Image>& image);
@@ -71,6 +73,9 @@ private:
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
+    // SDL's software renderer: textures are streaming ones, whose pixels (its surfaces) the
+    // recorded calls can blend from without SDL.
+    bool software_ = false;
     engine::ImageCache<Texture> whole_{64u << 20};
     engine::ImageCache<Texture> scaled_{24u << 20};
     std::vector<SDL_Vertex> batch_;

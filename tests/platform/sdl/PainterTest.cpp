@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/render/DrawList.h"
@@ -305,7 +307,8 @@ TEST(Painters, TexturesGoWhenNotDrawnAndComeBackAsTheSamePixels) {
     EXPECT_EQ(sdl.painter->keptBytes(), static_cast<std::size_t>(kBig) * kBig * 4);
     ASSERT_NE(stretched.rgba, kept.rgba) << "a stretch and a kept copy differ here, or this shows nothing";
 
-    for (int i = 0; i < 40; ++i) sdl.paintOnce(none);
+    for (std::uint64_t i = 0; i <= std::max(sdl::Painter::kKeptFrames, sdl::Painter::kWholeFrames); ++i)
+        sdl.paintOnce(none);
     EXPECT_EQ(sdl.painter->keptBytes(), 0u) << "a size not drawn for a while goes";
     EXPECT_EQ(sdl.painter->wholeBytes(), 0u) << "and so does a whole picture nothing draws from";
 
