@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBlit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -166,14 +167,152 @@ struct Stepper {
     }
 };
 
+// SDL's scaler: where the first pixel's centre falls in the source and the step per pixel, in
+// 16.16 fixed point, and how many pixels at each end lie beyond the outermost source centres.
+struct Scaler {
+    int start = 0, step = 0, leftPad = 0, rightPad = 0;
+    Scaler(int srcN, int dstN) {
+        step = static_cast<int>((static_cast<Uint32>(srcN) << 16) / static_cast<Uint32>(dstN));
+        int x0 = 1 << 15;
+        const std::int64_t hi = static_cast<std::int64_t>(step) * (x0 >> 16);
+        const std::int64_t lo = static_cast<std::int64_t>(step) * (x0 & 0xFFFF);
+        x0 = static_cast<int>(hi + ((lo + 0x8000) >> 16));
+        x0 -= 1 << 15;
+        start = x0;
+        int sum = x0;
+        for (int i = 0; i < dstN; ++i) {
+            if (sum < 0)
+                ++leftPad;
+            else if (static_cast<int>(static_cast<Uint32>(sum) >> 16) > srcN - 2)
+                ++rightPad;
+            sum += step;
+        }
+    }
+};
+
+constexpr int kPrecision = 7;
+
+inline int fraction(int fp) {
+    return static_cast<int>(static_cast<Uint32>(fp >> (16 - kPrecision)) & ((1u << kPrecision) - 1));
+}
+
+// Two source pixels side by side on two rows, weighed as SDL's SSE2 scaler does: down the rows
+// first (kept at full precision), then across.
+inline Uint32 bilinear(const Uint32* top, const Uint32* bottom, int fw, int fh0, int fh1) {
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int left =
+            static_cast<int>((top[0] >> shift) & 255) * fh1 + static_cast<int>((bottom[0] >> shift) & 255) * fh0;
+        const int right =
+            static_cast<int>((top[1] >> shift) & 255) * fh1 + static_cast<int>((bottom[1] >> shift) & 255) * fh0;
+        const int v = (left * ((1 << kPrecision) - fw) + right * fw) >> (2 * kPrecision);
+        out |= static_cast<Uint32>(std::min(v, 255)) << shift;
+    }
+    return out;
+}
+
+// SDL_SoftStretchLinear of all of `src` (at least 2 x 2) onto all of `out`.
+void stretchLinear(const Pixels& src, const Pixels& out) {
+    const Scaler sh(src.h, out.h), sw(src.w, out.w);
+    constexpr int kOne = 1 << kPrecision;
+    int sumH = sh.start;
+    for (int i = 0; i < out.h; ++i) {
+        const bool padded = i < sh.leftPad || i > out.h - 1 - sh.rightPad;
+        int indexH = static_cast<int>(static_cast<Uint32>(sumH) >> 16);
+        int fh0 = fraction(sumH);
+        if (padded) {
+            indexH = i < sh.leftPad ? 0 : src.h - 1;
+            fh0 = 0;
+        }
+        const Uint32* top = src.row(indexH);
+        const Uint32* bottom = padded ? top : src.row(indexH + 1);
+        sumH += sh.step;
+        const int fh1 = kOne - fh0;
+        Uint32* d = out.row(i);
+        int x = 0;
+        for (int k = 0; k < sw.leftPad; ++k) d[x++] = bilinear(top, bottom, 0, fh0, fh1);
+        int sumW = sw.start + sw.leftPad * sw.step;
+        for (int k = out.w - sw.leftPad - sw.rightPad; k > 0; --k) {
+            const int index = static_cast<int>(static_cast<Uint32>(sumW) >> 16);
+            d[x++] = bilinear(top + index, bottom + index, fraction(sumW), fh0, fh1);
+            sumW += sw.step;
+        }
+        for (int k = 0; k < sw.rightPad; ++k) d[x++] = bilinear(top + src.w - 2, bottom + src.w - 2, kOne, fh0, fh1);
+    }
+}
+
+// A picture made for one call, in ARGB8888.
+struct Scratch {
+    std::vector<Uint32> data;
+    Pixels pixels(int w, int h) {
+        data.resize(static_cast<std::size_t>(w) * h);
+        return {data.data(), w * 4, w, h, true};
+    }
+};
+
+Pixels part(const Pixels& p, const SDL_Rect& r) {
+    return {p.row(r.y) + r.x, p.pitch, r.w, r.h, p.alpha};
+}
+
 }  // namespace
+
+bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const SDL_Rect& to, const SDL_Rect& clip,
+             SDL_Color mod, bool blend) {
+    if (from.w < 2 || from.h < 2 || to.w <= 0 || to.h <= 0 || from.w > 65535 || from.h > 65535 || to.w > 65535 ||
+        to.h > 65535)
+        return false;
+    static thread_local Scratch scratch;
+    if (to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h) {
+        // Partly off the picture: all of it is stretched first, then copied as a picture that size.
+        const Pixels whole = scratch.pixels(to.w, to.h);
+        stretchLinear(part(src, from), whole);
+        copy(whole, {0, 0, to.w, to.h}, dst, to.x, to.y, clip, mod, blend);
+        return true;
+    }
+    // SDL_BlitScaled's clipping: the target cut to the clip in fractions of source pixels, both
+    // rounded, then stretched apart and copied.
+    const double scaleW = static_cast<double>(to.w) / from.w, scaleH = static_cast<double>(to.h) / from.h;
+    double dx0 = to.x - clip.x, dy0 = to.y - clip.y, dx1 = dx0 + to.w, dy1 = dy0 + to.h;
+    double sx0 = from.x, sy0 = from.y, sx1 = sx0 + from.w, sy1 = sy0 + from.h;
+    if (dx0 < 0) {
+        sx0 -= dx0 / scaleW;
+        dx0 = 0;
+    }
+    if (dx1 > clip.w) {
+        sx1 -= (dx1 - clip.w) / scaleW;
+        dx1 = clip.w;
+    }
+    if (dy0 < 0) {
+        sy0 -= dy0 / scaleH;
+        dy0 = 0;
+    }
+    if (dy1 > clip.h) {
+        sy1 -= (dy1 - clip.h) / scaleH;
+        dy1 = clip.h;
+    }
+    dx0 += clip.x;
+    dx1 += clip.x;
+    dy0 += clip.y;
+    dy1 += clip.y;
+    const auto round = [](double v) { return static_cast<int>(std::round(v)); };
+    SDL_Rect fs{round(sx0), round(sy0), round(sx1 - sx0), round(sy1 - sy0)};
+    SDL_Rect fd{round(dx0), round(dy0), round(dx1 - dx0), round(dy1 - dy0)};
+    fs = intersect({0, 0, src.w, src.h}, fs);
+    fd = intersect(clip, fd);
+    if (fd.w <= 0 || fd.h <= 0 || fs.w <= 0 || fs.h <= 0) return true;
+    if (fs.w < 2 || fs.h < 2) return false;  // SDL's scaler reads outside such a sliver
+    const Pixels scaled = scratch.pixels(fd.w, fd.h);
+    stretchLinear(part(src, fs), scaled);
+    copy(scaled, {0, 0, fd.w, fd.h}, dst, fd.x, fd.y, fd, mod, blend);
+    return true;
+}
 
 bool drawsInto(Uint32 format) {
     return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
 }
 
-void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int y, const SDL_Rect& clip,
-          SDL_Color mod) {
+void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int y, const SDL_Rect& clip, SDL_Color mod,
+          bool blend) {
     // The clipping of SDL_BlitSurface: the target rectangle cut to the clip, the source with it.
     int sx = from.x, sy = from.y, w = from.w, h = from.h;
     if (const int d = clip.x - x; d > 0) {
@@ -189,6 +328,17 @@ void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int
     }
     if (const int d = y + h - clip.y - clip.h; d > 0) h -= d;
     if (w <= 0 || h <= 0) return;
+    if (!blend) {  // a straight copy; without an alpha channel SDL clears the top byte
+        for (int j = 0; j < h; ++j) {
+            const Uint32* s = src.row(sy + j) + sx;
+            Uint32* d = dst.row(y + j) + x;
+            if (dst.alpha)
+                std::copy(s, s + w, d);
+            else
+                for (int i = 0; i < w; ++i) d[i] = s[i] & 0x00ffffffu;
+        }
+        return;
+    }
     const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
     const Modulated over{mod.r, mod.g, mod.b, mod.a, dst.alpha};
     for (int j = 0; j < h; ++j) {
@@ -250,28 +400,40 @@ bool triangle(const Pixels& src, const SDL_Point texel[3], const Pixels& dst, co
     const Modulated over{colour.r, colour.g, colour.b, colour.a, dst.alpha};
     Stepper u, v;
     std::vector<Uint32> run(static_cast<std::size_t>(r.w));  // the texels of a row's inside
-    for (int y = 0; y < r.h; ++y) {
-        int w0 = w0row, w1 = w1row, w2 = w2row;
-        // Inside the triangle the coordinate is a mean of the three, never negative: the floor the
-        // steps keep is SDL's truncated quotient there.
-        u.start(w0 * s20x + w1 * s21x + baseX, stepX, area);
-        v.start(w0 * s20y + w1 * s21y + baseY, stepY, area);
-        // A row crosses a triangle once: its inside is one run of pixels.
-        int first = -1, count = 0;
-        for (int x = 0; x < r.w; ++x) {
-            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
-                if (first < 0) first = x;
-                run[static_cast<std::size_t>(count++)] = src.row(static_cast<int>(v.q))[u.q];
-            } else if (first >= 0) {
-                break;
-            }
-            w0 += d2d1y;
-            w1 += d0d2y;
-            w2 += d1d0y;
-            u.next();
-            v.next();
+    // The pixels x of a row where w + step * x + bias >= 0, as [lo, hi).
+    const auto keep = [&](std::int64_t w, std::int64_t step, int bias, int& lo, int& hi) {
+        const std::int64_t need = -bias - w;  // step * x >= need
+        if (step > 0) {
+            std::int64_t q = 0, rem = 0;
+            floorDiv(need, step, q, rem);
+            lo = static_cast<int>(std::clamp<std::int64_t>(q + (rem != 0), lo, hi));
+        } else if (step < 0) {
+            std::int64_t q = 0, rem = 0;
+            floorDiv(-need, -step, q, rem);  // x <= floor(-need / -step)
+            hi = static_cast<int>(std::clamp<std::int64_t>(q + 1, lo, hi));
+        } else if (need > 0) {
+            hi = lo;
         }
-        if (count > 0) blendRun(run.data(), dst.row(r.y + y) + r.x + first, count, over);
+    };
+    for (int y = 0; y < r.h; ++y) {
+        int lo = 0, hi = r.w;
+        keep(w0row, d2d1y, bias0, lo, hi);
+        keep(w1row, d0d2y, bias1, lo, hi);
+        keep(w2row, d1d0y, bias2, lo, hi);
+        if (lo < hi) {
+            const std::int64_t w0 = w0row + static_cast<std::int64_t>(lo) * d2d1y;
+            const std::int64_t w1 = w1row + static_cast<std::int64_t>(lo) * d0d2y;
+            // Inside the triangle the coordinate is a mean of the three, never negative: the floor
+            // the steps keep is SDL's truncated quotient there.
+            u.start(w0 * s20x + w1 * s21x + baseX, stepX, area);
+            v.start(w0 * s20y + w1 * s21y + baseY, stepY, area);
+            for (int x = lo; x < hi; ++x) {
+                run[static_cast<std::size_t>(x - lo)] = src.row(static_cast<int>(v.q))[u.q];
+                u.next();
+                v.next();
+            }
+            blendRun(run.data(), dst.row(r.y + y) + r.x + lo, hi - lo, over);
+        }
         w0row += d1d2x;
         w1row += d2d0x;
         w2row += d0d1x;

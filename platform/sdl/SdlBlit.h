@@ -21,10 +21,16 @@ struct Pixels {
 // `format` is one these draw into (ARGB8888 or RGB888).
 bool drawsInto(Uint32 format);
 
-// SDL_RenderCopy of the `from` rectangle of `src` (ARGB8888) blended at (x, y), the same size,
-// with `mod` as the texture's colour and alpha mods, inside `clip` (which lies inside `dst`).
-void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int y, const SDL_Rect& clip,
-          SDL_Color mod);
+// SDL_RenderCopy of the `from` rectangle of `src` (ARGB8888) at (x, y), the same size, inside
+// `clip` (which lies inside `dst`): blended with `mod` as the texture's colour and alpha mods,
+// or (`blend` false, `mod` all 255) replacing what is there.
+void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int y, const SDL_Rect& clip, SDL_Color mod,
+          bool blend = true);
+
+// The same for a copy of `from` stretched onto `to` (SDL's bilinear scaler, with its clipping);
+// false (nothing drawn) for a source too thin for that scaler, which SDL is left to draw.
+bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const SDL_Rect& to, const SDL_Rect& clip,
+             SDL_Color mod, bool blend = true);
 
 // One blended triangle of SDL_RenderGeometry from `src` (ARGB8888), its three vertices of one
 // colour: `texel` the texture coordinates times the texture's size, `at` the positions, both

@@ -282,23 +282,31 @@ struct Locked {
 
 bool DrawList::blendInto(const Command& c, SDL_Surface* pixels, const SDL_Rect& clip) const {
     if (c.op != Op::Copy && c.op != Op::Geometry) return false;
-    if (!c.texture || (c.op == Op::Copy && (c.blend != SDL_BLENDMODE_BLEND || c.angle != 0 || c.flip != 0)))
+    const bool unmodded = c.colour == std::array<Uint8, 4>{255, 255, 255, 255};
+    if (!c.texture ||
+        (c.op == Op::Copy && (c.angle != 0 || c.flip != 0 ||
+                              !(c.blend == SDL_BLENDMODE_BLEND || (c.blend == SDL_BLENDMODE_NONE && unmodded)))))
         return false;
     int tw = 0, th = 0;
     if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0) return false;
     blit::Pixels dst{static_cast<Uint32*>(pixels->pixels), pixels->pitch, pixels->w, pixels->h,
                      pixels->format->format == SDL_PIXELFORMAT_ARGB8888};
     if (c.op == Op::Copy) {
-        // SDL_RenderCopyF: the source cut to the texture, the target truncated to whole pixels; a
-        // copy at another size is a stretch, left to SDL.
+        // SDL_RenderCopyF: the source cut to the texture, the target truncated to whole pixels.
         SDL_Rect src{0, 0, tw, th};
         if (c.hasSrc) src = cut({c.rect[0], c.rect[1], c.rect[2], c.rect[3]}, src);
         if (!nonEmpty(src)) return true;
-        const int x = static_cast<int>(c.dst[0]), y = static_cast<int>(c.dst[1]);
-        if (static_cast<int>(c.dst[2]) != src.w || static_cast<int>(c.dst[3]) != src.h) return false;
+        const SDL_Rect to{static_cast<int>(c.dst[0]), static_cast<int>(c.dst[1]), static_cast<int>(c.dst[2]),
+                          static_cast<int>(c.dst[3])};
+        const SDL_Color mod{c.colour[0], c.colour[1], c.colour[2], c.colour[3]};
+        const bool blend = c.blend == SDL_BLENDMODE_BLEND;
+        const bool same = to.w == src.w && to.h == src.h;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        if (!same && (SDL_GetTextureScaleMode(c.texture, &scale) != 0 || scale != SDL_ScaleModeLinear)) return false;
         const Locked tex(c.texture);
         if (!tex.texture) return false;
-        blit::copy(tex.pixels, src, dst, x, y, clip, {c.colour[0], c.colour[1], c.colour[2], c.colour[3]});
+        if (!same) return blit::stretch(tex.pixels, src, dst, to, clip, mod, blend);
+        blit::copy(tex.pixels, src, dst, to.x, to.y, clip, mod, blend);
         return true;
     }
     // SDL_RenderGeometry: taken here only when SDL would draw every triangle as one (no two share

@@ -61,6 +61,7 @@ std::shared_ptr<SDL_Texture> texture(SDL_Renderer* r, int w, int h, std::mt19937
     }
     SDL_UpdateTexture(t.get(), nullptr, px.data(), w * 4);
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
     return t;
 }
 
@@ -79,7 +80,8 @@ SDL_Color colourOf(int kind, std::mt19937& rng) {
 }
 
 // Copies at the texture's size (some with a source rectangle, some partly off the picture,
-// some clipped) and turned triangles of one colour, both windings, some off the picture.
+// some clipped, some unblended, some stretched) and turned triangles of one colour, both windings, some off the
+// picture.
 void record(sdl::DrawList& l, SDL_Texture* tex, int tw, int th, std::shared_ptr<const void> keep, unsigned seed) {
     std::mt19937 rng(seed);
     const auto coord = [&](int lo, int hi) { return static_cast<float>(lo + static_cast<int>(rng() % (hi - lo))); };
@@ -97,8 +99,14 @@ void record(sdl::DrawList& l, SDL_Texture* tex, int tw, int th, std::shared_ptr<
             const SDL_Rect src{static_cast<int>(rng() % 8), static_cast<int>(rng() % 8), tw - 10, th - 12};
             const float w = static_cast<float>(part ? src.w : tw), h = static_cast<float>(part ? src.h : th);
             // Fractions are cut off as SDL does.
-            const SDL_FRect dst{coord(-30, kW) + (i % 3) * 0.4f, coord(-30, kH) + (i % 3) * 0.3f, w + 0.6f, h + 0.2f};
-            l.copy(keep, tex, part ? &src : nullptr, dst, 0, SDL_FLIP_NONE, tint, SDL_BLENDMODE_BLEND);
+            // Every third one stretched (bilinear), grown or shrunk.
+            const float scale = i % 3 == 0 ? 0.5f + static_cast<float>(rng() % 200) / 100.0f : 1.0f;
+            const SDL_FRect dst{coord(-30, kW) + (i % 3) * 0.4f, coord(-30, kH) + (i % 3) * 0.3f, w * scale + 0.6f,
+                                h * scale + 0.2f};
+            // Every sixth one replaces what is there (as an opaque picture is copied).
+            const bool replace = i % 6 == 0;
+            l.copy(keep, tex, part ? &src : nullptr, dst, 0, SDL_FLIP_NONE,
+                   replace ? SDL_Color{255, 255, 255, 255} : tint, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         } else {
             SDL_Vertex v[6];
             const int order[6] = {0, 1, 2, 3, 4, 5};
