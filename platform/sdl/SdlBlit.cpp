@@ -196,20 +196,26 @@ inline int fraction(int fp) {
     return static_cast<int>(static_cast<Uint32>(fp >> (16 - kPrecision)) & ((1u << kPrecision) - 1));
 }
 
+#if defined(__SSE2__)
 // Two source pixels side by side on two rows, weighed as SDL's SSE2 scaler does: down the rows
 // first (kept at full precision), then across.
-inline Uint32 bilinear(const Uint32* top, const Uint32* bottom, int fw, int fh0, int fh1) {
-    Uint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int left =
-            static_cast<int>((top[0] >> shift) & 255) * fh1 + static_cast<int>((bottom[0] >> shift) & 255) * fh0;
-        const int right =
-            static_cast<int>((top[1] >> shift) & 255) * fh1 + static_cast<int>((bottom[1] >> shift) & 255) * fh0;
-        const int v = (left * ((1 << kPrecision) - fw) + right * fw) >> (2 * kPrecision);
-        out |= static_cast<Uint32>(std::min(v, 255)) << shift;
+struct Bilinear {
+    __m128i h0, h1, zero = _mm_setzero_si128();
+    Bilinear(int fh0, int fh1)
+        : h0(_mm_set1_epi16(static_cast<short>(fh0))), h1(_mm_set1_epi16(static_cast<short>(fh1))) {}
+    Uint32 operator()(const Uint32* top, const Uint32* bottom, int fw) const {
+        const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom));
+        const __m128i k = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), h1),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), h0));
+        const short f = static_cast<short>(fw), f2 = static_cast<short>((1 << kPrecision) - fw);
+        const __m128i across =
+            _mm_madd_epi16(_mm_unpacklo_epi16(k, _mm_srli_si128(k, 8)), _mm_setr_epi16(f2, f, f2, f, f2, f, f2, f));
+        const __m128i v = _mm_srli_epi32(across, 2 * kPrecision);
+        const __m128i w = _mm_packs_epi32(v, v);
+        return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
     }
-    return out;
-}
+};
 
 // SDL_SoftStretchLinear of all of `src` (at least 2 x 2) onto all of `out`.
 void stretchLinear(const Pixels& src, const Pixels& out) {
@@ -227,19 +233,20 @@ void stretchLinear(const Pixels& src, const Pixels& out) {
         const Uint32* top = src.row(indexH);
         const Uint32* bottom = padded ? top : src.row(indexH + 1);
         sumH += sh.step;
-        const int fh1 = kOne - fh0;
+        const Bilinear mix(fh0, kOne - fh0);
         Uint32* d = out.row(i);
         int x = 0;
-        for (int k = 0; k < sw.leftPad; ++k) d[x++] = bilinear(top, bottom, 0, fh0, fh1);
+        for (int k = 0; k < sw.leftPad; ++k) d[x++] = mix(top, bottom, 0);
         int sumW = sw.start + sw.leftPad * sw.step;
         for (int k = out.w - sw.leftPad - sw.rightPad; k > 0; --k) {
             const int index = static_cast<int>(static_cast<Uint32>(sumW) >> 16);
-            d[x++] = bilinear(top + index, bottom + index, fraction(sumW), fh0, fh1);
+            d[x++] = mix(top + index, bottom + index, fraction(sumW));
             sumW += sw.step;
         }
-        for (int k = 0; k < sw.rightPad; ++k) d[x++] = bilinear(top + src.w - 2, bottom + src.w - 2, kOne, fh0, fh1);
+        for (int k = 0; k < sw.rightPad; ++k) d[x++] = mix(top + src.w - 2, bottom + src.w - 2, kOne);
     }
 }
+#endif
 
 // A picture made for one call, in ARGB8888.
 struct Scratch {
@@ -250,7 +257,7 @@ struct Scratch {
     }
 };
 
-Pixels part(const Pixels& p, const SDL_Rect& r) {
+[[maybe_unused]] Pixels part(const Pixels& p, const SDL_Rect& r) {
     return {p.row(r.y) + r.x, p.pitch, r.w, r.h, p.alpha};
 }
 
@@ -261,6 +268,9 @@ bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const S
     if (from.w < 2 || from.h < 2 || to.w <= 0 || to.h <= 0 || from.w > 65535 || from.h > 65535 || to.w > 65535 ||
         to.h > 65535)
         return false;
+#if !defined(__SSE2__)
+    return false;  // SDL scales with other sums there
+#else
     static thread_local Scratch scratch;
     if (to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h) {
         // Partly off the picture: all of it is stretched first, then copied as a picture that size.
@@ -305,10 +315,17 @@ bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const S
     stretchLinear(part(src, fs), scaled);
     copy(scaled, {0, 0, fd.w, fd.h}, dst, fd.x, fd.y, fd, mod, blend);
     return true;
+#endif
 }
 
 bool drawsInto(Uint32 format) {
+#if defined(__x86_64__) && defined(__SSE2__)
     return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+#else
+    // SDL picks other blitters (NEON, plain C) with other roundings elsewhere: it draws it all.
+    (void)format;
+    return false;
+#endif
 }
 
 void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int y, const SDL_Rect& clip, SDL_Color mod,

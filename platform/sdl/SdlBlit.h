@@ -18,7 +18,8 @@ struct Pixels {
     Uint32* row(int y) const { return reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(data) + y * pitch); }
 };
 
-// `format` is one these draw into (ARGB8888 or RGB888).
+// `format` is one these draw into (ARGB8888 or RGB888), on x86-64: where SDL's blitters are its
+// MMX and SSE2 ones, whose sums these follow.
 bool drawsInto(Uint32 format);
 
 // SDL_RenderCopy of the `from` rectangle of `src` (ARGB8888) at (x, y), the same size, inside
