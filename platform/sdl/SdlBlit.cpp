@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -248,14 +249,29 @@ void stretchLinear(const Pixels& src, const Pixels& out) {
 }
 #endif
 
-// A picture made for one call, in ARGB8888.
-struct Scratch {
-    std::vector<Uint32> data;
+// A picture made for one call, in ARGB8888: small ones in a buffer kept for the next call, a
+// large one (the first frame of a background) made and freed with it.
+class Scratch {
+public:
     Pixels pixels(int w, int h) {
-        data.resize(static_cast<std::size_t>(w) * h);
-        return {data.data(), w * 4, w, h, true};
+        const std::size_t n = static_cast<std::size_t>(w) * h;
+        Uint32* data = nullptr;
+        if (n <= kKept) {
+            if (kept_.size() < n) kept_.resize(n);
+            data = kept_.data();
+        } else {
+            large_.reset(new Uint32[n]);
+            data = large_.get();
+        }
+        return {data, w * 4, w, h, true};
     }
+
+private:
+    static constexpr std::size_t kKept = 512 * 512;
+    static thread_local std::vector<Uint32> kept_;
+    std::unique_ptr<Uint32[]> large_;
 };
+thread_local std::vector<Uint32> Scratch::kept_;
 
 [[maybe_unused]] Pixels part(const Pixels& p, const SDL_Rect& r) {
     return {p.row(r.y) + r.x, p.pitch, r.w, r.h, p.alpha};
@@ -271,7 +287,7 @@ bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const S
 #if !defined(__SSE2__)
     return false;  // SDL scales with other sums there
 #else
-    static thread_local Scratch scratch;
+    Scratch scratch;
     if (to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h) {
         // Partly off the picture: all of it is stretched first, then copied as a picture that size.
         const Pixels whole = scratch.pixels(to.w, to.h);
