@@ -213,7 +213,8 @@ void BM_WindowFrame(benchmark::State& state) {
         window->draw(g.app.world());
         window->endOfFrame(g.app.world());
     }
-    double spent = 0;
+    double spent = 0, spentDrawing = 0;
+    long long drawnBefore = window->frameCounts().drawn, drawnTimed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g.step(state, false);
@@ -221,10 +222,19 @@ void BM_WindowFrame(benchmark::State& state) {
         const double t0 = cpuSeconds();
         window->draw(g.app.world());
         window->endOfFrame(g.app.world());
-        spent += cpuSeconds() - t0;
+        const double t = cpuSeconds() - t0;
+        spent += t;
+        // A falling block moves in steps: most of its frames are unchanged and cost next to
+        // nothing, so the frames that were drawn are timed apart too.
+        if (const long long drawn = window->frameCounts().drawn; drawn != drawnBefore) {
+            drawnBefore = drawn;
+            spentDrawing += t;
+            ++drawnTimed;
+        }
     }
     const auto counts = window->frameCounts();
     state.counters["drawn_share"] = static_cast<double>(counts.drawn) / static_cast<double>(state.iterations());
+    if (drawnTimed > 0) state.counters["drawn_frame_ms"] = spentDrawing / static_cast<double>(drawnTimed) * 1e3;
     window.reset();
     // The frame's CPU time as a multiple of a minimal window's at the same size, both measured here.
     if (const double minimal = minimalWindowSeconds(kSizes[i][0], kSizes[i][1]); minimal > 0)

@@ -58,6 +58,16 @@ public:
         return order_.front().value;
     }
 
+    // Drops the entries for which pred(key, value) holds.
+    template <class Pred>
+    void eraseIf(Pred pred) {
+        for (auto it = order_.begin(); it != order_.end();) {
+            auto next = std::next(it);
+            if (pred(it->key, it->value)) erase(index_.find(it->key));
+            it = next;
+        }
+    }
+
     // Drops the entries whose asset is gone.
     void sweep() {
         for (auto it = order_.begin(); it != order_.end();) {

@@ -373,6 +373,13 @@ struct SdlBackend::Impl {
         }
     }
 
+    // The window's own pixels, which SDL's software renderer draws into (direct), or none.
+    SDL_Surface* windowPixels() const {
+        if (!direct) return nullptr;
+        SDL_RenderFlush(renderer);  // the renderer takes up the window's current surface first
+        return SDL_GetWindowSurface(window);
+    }
+
     void ensureFrame(int w, int h) {
         if (!targets || direct) return;
         if (frame && frameWidth == w && frameHeight == h) return;
@@ -638,10 +645,11 @@ void SdlBackend::draw(engine::World& w) {
     if (areas && areas->empty()) return;
     std::swap(m.frameList, m.nextFrameList);
     SDL_SetRenderTarget(m.renderer, intoWindow ? nullptr : m.frame.get());
+    SDL_Surface* pixels = m.windowPixels();
     if (areas)
-        for (const SDL_Rect& r : *areas) m.frameList.replay(m.renderer, &r);
+        for (const SDL_Rect& r : *areas) m.frameList.replay(m.renderer, &r, pixels);
     else
-        m.frameList.replay(m.renderer);
+        m.frameList.replay(m.renderer, nullptr, pixels);
     // Drawn twice before the window showed it: all of it counts as drawn (the areas would overlap).
     if (areas && m.frameAreas.empty())
         m.frameAreas = std::move(*areas);
@@ -686,7 +694,7 @@ void SdlBackend::endOfFrame(engine::World& w) {
     // The debug overlay goes over the window only, after the game's picture was read.
     engine::Debug::buildOverlay(w, ow, oh, m.debugScene);
     DrawList debug;
-    if (!m.debugScene.empty()) m.drawer->record(m.debugScene, ow, oh, debug);
+    if (!m.debugScene.empty()) m.drawer->recordOverlay(m.debugScene, ow, oh, debug);
     const bool debugSame = debug == m.debugList;
     // The window shows last frame's picture still: present only what changed it. A pending
     // window capture reads the window's buffer, which only a drawing fills.
@@ -698,6 +706,7 @@ void SdlBackend::endOfFrame(engine::World& w) {
     // Direct: where the overlay is drawn again, over the frame drawn bare there (nullopt: all of
     // the window). The frame was drawn bare where draw() drew it since the last present.
     std::optional<std::vector<SDL_Rect>> redo;
+    SDL_Surface* pixels = m.windowPixels();
     if (m.direct) {
         redo = m.frameAreas;
         if (!overlaySame) {
@@ -711,11 +720,11 @@ void SdlBackend::endOfFrame(engine::World& w) {
                 keepApart(*changed);
             }
             if (changed) {
-                for (const SDL_Rect& r : *changed) m.frameList.replay(m.renderer, &r);
+                for (const SDL_Rect& r : *changed) m.frameList.replay(m.renderer, &r, pixels);
                 redo->insert(redo->end(), changed->begin(), changed->end());
                 keepApart(*redo);
             } else {
-                m.frameList.replay(m.renderer);
+                m.frameList.replay(m.renderer, nullptr, pixels);
                 redo.reset();
             }
         }
@@ -728,14 +737,14 @@ void SdlBackend::endOfFrame(engine::World& w) {
     std::swap(m.debugList, debug);
     if (redo) {
         for (const SDL_Rect& r : *redo) {
-            m.windowList.replay(m.renderer, &r);
-            m.debugList.replay(m.renderer, &r);
+            m.windowList.replay(m.renderer, &r, pixels);
+            m.debugList.replay(m.renderer, &r, pixels);
         }
     } else {
         // The frame texture is opaque and copied unblended over all of the window.
         if (m.targets && m.frame && !m.direct) SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
-        m.windowList.replay(m.renderer);
-        m.debugList.replay(m.renderer);
+        m.windowList.replay(m.renderer, nullptr, pixels);
+        m.debugList.replay(m.renderer, nullptr, pixels);
     }
     m.frameAreas.clear();
     if (!m.windowPending.empty()) Impl::serve(m.windowPending, m.read(ow, oh));
@@ -817,7 +826,7 @@ engine::Image SdlBackend::capture() {
     if (m.direct && !m.overlayLost && (!m.windowList.empty() || !m.debugList.empty())) {
         // The window shows the overlay over the frame: the frame is drawn bare to be read, and
         // the overlay drawn again at the next present.
-        m.frameList.replay(m.renderer);
+        m.frameList.replay(m.renderer, nullptr, m.windowPixels());
         m.overlayLost = true;
     }
     engine::Image img = m.read(m.frameWidth, m.frameHeight);

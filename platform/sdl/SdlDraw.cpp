@@ -21,21 +21,30 @@ std::string sdlError() {
     return e && *e ? e : "unknown error";
 }
 
+constexpr std::size_t kSmall = 256u * 256u * 4u;  // bytes of a texture cheap to make at once
+
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {}
+Painter::Painter(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void Painter::clearTextures() {
     whole_.clear();
     scaled_.clear();
+    dropped_.clear();
     text_.clearTextures();
 }
 
 Painter::Texture Painter::upload(const engine::Image& pixels, bool opaqueCheck) {
     Texture out;
     // ARGB8888 is the window's and the frame texture's format: copies need no conversion.
-    SDL_Texture* made =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
+    // Streaming textures of the software renderer are surfaces like the static ones, with their
+    // pixels open to the draw lists; elsewhere they would hold a second copy.
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                          pixels.width, pixels.height);
     if (!made) {
         engine::Log::warn("runestack: a " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height) +
                           " picture cannot be drawn (SDL: " + sdlError() + ")");
@@ -58,9 +67,13 @@ Painter::Texture Painter::upload(const engine::Image& pixels, bool opaqueCheck) 
 
 const Painter::Texture* Painter::whole(const std::shared_ptr<const engine::Image>& image) {
     const Key key{image.get(), {0, 0, image->width, image->height}, image->width, image->height};
-    if (Texture* hit = whole_.find(key, image)) return hit->texture ? hit : nullptr;
-    // Kept even when empty, so that a failure is logged once.
+    if (Texture* hit = whole_.find(key, image)) {
+        hit->drawn = frame_;
+        return hit->texture ? hit : nullptr;
+    }
+    // Kept even when empty, so that a failure is logged once (while it is drawn).
     Texture& kept = whole_.put(key, image, upload(*image, true), image->rgba.size());
+    kept.drawn = frame_;
     return kept.texture ? &kept : nullptr;
 }
 
@@ -68,34 +81,61 @@ const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Imag
     const std::size_t bytes = static_cast<std::size_t>(key.w) * key.h * 4;
     if (Texture* hit = scaled_.find(key, image)) {
         usedThisFrame_ += bytes;
+        hit->drawn = frame_;
         return hit->texture ? hit : nullptr;
     }
     seen_.insert(key);
     // Drawn at this size for the first time, or more than the bound holds beside what this frame
     // already uses (making it would push out a texture the frame needs): stretched by the renderer.
-    // Small ones are cheap to make at once, so an icon looks the same in every frame it is shown.
-    constexpr std::size_t kSmall = 256u * 256u * 4u;
-    if ((bytes > kSmall && !seenBefore_.count(key)) || usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
+    // Small ones are cheap to make at once, so an icon looks the same in every frame it is shown;
+    // so is a size that was kept before and went only because it was not drawn for a while.
+    if (bytes > kSmall && !seenBefore_.count(key) && !dropped_.count(key)) return nullptr;
+    if (usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
     usedThisFrame_ += bytes;
+    dropped_.erase(key);
     const engine::Image pixels = engine::resampleRegion(*image, key.region, key.w, key.h, key.flipX, key.flipY, false);
     if (pixels.empty()) return nullptr;
     Texture& kept = scaled_.put(key, image, upload(pixels, true), bytes);
+    kept.drawn = frame_;
     return kept.texture ? &kept : nullptr;
 }
 
-void Painter::paint(const engine::DrawList& list, int width, int height) {
+void Painter::paint(const engine::DrawList& list, int width, int height, SDL_Surface* pixels) {
     DrawList out;
     record(list, width, height, out);
-    out.replay(renderer_);
+    out.replay(renderer_, nullptr, pixels);
 }
 
-void Painter::record(const engine::DrawList& list, int width, int height, DrawList& out) {
-    out.reset();
+void Painter::startFrame() {
+    ++frame_;
     whole_.sweep();
     scaled_.sweep();
+    // What no frame drew for a while goes. A large kept size is remembered, to be made again at
+    // once when it comes back (bounded: an animated size leaves a trail of sizes drawn once).
+    whole_.eraseIf([&](const Key&, const Texture& t) { return t.drawn + kWholeFrames < frame_; });
+    constexpr std::size_t kRemembered = 4096;
+    if (dropped_.size() > kRemembered) dropped_.clear();
+    scaled_.eraseIf([&](const Key& key, const Texture& t) {
+        if (t.drawn + kKeptFrames >= frame_) return false;
+        if (static_cast<std::size_t>(key.w) * key.h * 4 > kSmall) dropped_.insert(key);
+        return true;
+    });
     seenBefore_ = std::move(seen_);
     seen_.clear();
     usedThisFrame_ = 0;
+}
+
+void Painter::record(const engine::DrawList& list, int width, int height, DrawList& out) {
+    startFrame();
+    commands(list, width, height, out);
+}
+
+void Painter::recordOverlay(const engine::DrawList& list, int width, int height, DrawList& out) {
+    commands(list, width, height, out);
+}
+
+void Painter::commands(const engine::DrawList& list, int width, int height, DrawList& out) {
+    out.reset();
     width_ = width;
     height_ = height;
     bool clipped = false;
@@ -192,9 +232,11 @@ void Painter::flush(DrawList& out) {
 }
 
 void Painter::triangles(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out) {
-    const Texture* tex = c.texture && !c.texture->empty() ? whole(c.texture) : nullptr;
-    if (c.texture && !tex) return;
-    batchTexture_ = tex;
+    if (c.texture && c.texture->empty()) return;
+    // The whole picture is uploaded only when a triangle draws from it (upright quads are mostly
+    // copies of textures kept at their size).
+    bool resolved = !c.texture;
+    batchTexture_ = nullptr;
     const auto& ix = list.indices();
     const auto& vs = list.vertices();
     // Upright quads are copies; the triangles between them go in one geometry call.
@@ -206,6 +248,14 @@ void Painter::triangles(const engine::DrawList& list, const engine::DrawCommand&
         const engine::Vec2 p0 = vs[ix[at]].position, p1 = vs[ix[at + 1]].position, p2 = vs[ix[at + 2]].position;
         if (outside(c, std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::max({p0.x, p1.x, p2.x}),
                     std::max({p0.y, p1.y, p2.y}))) {
+            at += 3;
+            continue;
+        }
+        if (!resolved) {
+            resolved = true;
+            batchTexture_ = whole(c.texture);
+        }
+        if (c.texture && !batchTexture_) {  // it cannot be drawn (logged once)
             at += 3;
             continue;
         }

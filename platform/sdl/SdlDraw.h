@@ -5,6 +5,11 @@
 // once it has been drawn at that size two frames running (an animated size would otherwise
 // make a texture a frame). Other triangles go through SDL_RenderGeometry, a command's triangles
 // in one call; text runs are rendered by SDL_ttf at the size they are shown at.
+//
+// Textures hold memory only while they are drawn: a size not drawn for a few frames (a page that
+// slid away, an animated size) goes, and so does a whole picture uploaded for triangles or a
+// stretch once nothing has drawn from it for a while. A size that was kept before is made again
+// at once when it comes back, so a picture looks the same as if it had been kept all along.
 #include <SDL.h>
 
 #include <memory>
@@ -24,28 +29,41 @@ public:
     Painter(SDL_Renderer* renderer, TextRenderer& text);
 
     // Records into `out` (emptied first) the renderer calls that paint `list` on a width x height
-    // target, making the textures they need.
+    // target, making the textures they need. Each call starts a frame: textures that no frame drew
+    // for a while go.
     void record(const engine::DrawList& list, int width, int height, DrawList& out);
-    // Paints `list` into the renderer's current target at once.
-    void paint(const engine::DrawList& list, int width, int height);
+    // As record, for a list drawn over the frame's in the same frame (the debug overlay).
+    void recordOverlay(const engine::DrawList& list, int width, int height, DrawList& out);
+    // Paints `list` into the renderer's current target at once (`pixels`: as for DrawList::replay).
+    void paint(const engine::DrawList& list, int width, int height, SDL_Surface* pixels = nullptr);
 
     // Forgets every texture (the renderer lost them).
     void clearTextures();
 
+    // Frames a texture at drawn size, and a whole picture, stay without being drawn (about a
+    // second: an animation that comes round again finds its sizes).
+    static constexpr std::uint64_t kKeptFrames = 60;
+    static constexpr std::uint64_t kWholeFrames = 60;
+
     // Bytes of the textures kept at drawn size, and their bound.
     std::size_t keptBytes() const { return scaled_.bytes(); }
+    // Bytes of the whole pictures uploaded (for triangles and stretched copies).
+    std::size_t wholeBytes() const { return whole_.bytes(); }
     void setKeptBytesLimit(std::size_t bytes) { scaled_.setCapacity(bytes); }
 
 private:
     struct Texture {
         std::shared_ptr<SDL_Texture> texture;  // shared with the draw lists that name it
         bool opaque = false;                   // every pixel has full alpha
+        std::uint64_t drawn = 0;               // the last frame that drew from it
     };
     using Key = engine::ImageCache<Texture>::Key;
 
     const Texture* whole(const std::shared_ptr<const engine::Image>& image);
     const Texture* scaled(const std::shared_ptr<const engine::Image>& image, const Key& key);
     Texture upload(const engine::Image& pixels, bool opaqueCheck);
+    void startFrame();
+    void commands(const engine::DrawList& list, int width, int height, DrawList& out);
     void triangles(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
     bool uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out);
     void text(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
@@ -55,6 +73,9 @@ private:
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
+    // SDL's software renderer: textures are streaming ones, whose pixels (its surfaces) the
+    // recorded calls can blend from without SDL.
+    bool software_ = false;
     engine::ImageCache<Texture> whole_{64u << 20};
     engine::ImageCache<Texture> scaled_{24u << 20};
     std::vector<SDL_Vertex> batch_;
@@ -63,6 +84,8 @@ private:
     int width_ = 0, height_ = 0;       // of the target being recorded for
     std::size_t usedThisFrame_ = 0;    // bytes of kept textures this frame draws
     std::set<Key> seen_, seenBefore_;  // quads drawn at a size this frame and the one before
+    std::set<Key> dropped_;            // large sizes that were kept, and went for not being drawn
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace sdl

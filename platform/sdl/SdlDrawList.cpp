@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sdl/SdlBlit.h"
+
 namespace sdl {
 
 namespace {
@@ -252,7 +254,106 @@ bool DrawList::covers(const Command& c, const SDL_Rect& r) {
     return false;
 }
 
-void DrawList::replay(SDL_Renderer* renderer, const SDL_Rect* limit) const {
+namespace {
+
+// The pixels of a streaming ARGB8888 texture (a software renderer's are its surface), or none.
+struct Locked {
+    SDL_Texture* texture = nullptr;
+    blit::Pixels pixels;
+    explicit Locked(SDL_Texture* t) {
+        Uint32 format = 0;
+        int access = 0;
+        if (!t || SDL_QueryTexture(t, &format, &access, &pixels.w, &pixels.h) != 0 ||
+            access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888)
+            return;
+        void* data = nullptr;
+        if (SDL_LockTexture(t, nullptr, &data, &pixels.pitch) != 0) return;
+        texture = t;
+        pixels.data = static_cast<Uint32*>(data);
+    }
+    ~Locked() {
+        if (texture) SDL_UnlockTexture(texture);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+}  // namespace
+
+bool DrawList::blendInto(const Command& c, SDL_Surface* pixels, const SDL_Rect& clip) const {
+    if (c.op != Op::Copy && c.op != Op::Geometry) return false;
+    const bool unmodded = c.colour == std::array<Uint8, 4>{255, 255, 255, 255};
+    if (!c.texture ||
+        (c.op == Op::Copy && (c.angle != 0 || c.flip != 0 ||
+                              !(c.blend == SDL_BLENDMODE_BLEND || (c.blend == SDL_BLENDMODE_NONE && unmodded)))))
+        return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0) return false;
+    blit::Pixels dst{static_cast<Uint32*>(pixels->pixels), pixels->pitch, pixels->w, pixels->h,
+                     pixels->format->format == SDL_PIXELFORMAT_ARGB8888};
+    if (c.op == Op::Copy) {
+        // SDL_RenderCopyF: the source cut to the texture, the target truncated to whole pixels.
+        SDL_Rect src{0, 0, tw, th};
+        if (c.hasSrc) src = cut({c.rect[0], c.rect[1], c.rect[2], c.rect[3]}, src);
+        if (!nonEmpty(src)) return true;
+        const SDL_Rect to{static_cast<int>(c.dst[0]), static_cast<int>(c.dst[1]), static_cast<int>(c.dst[2]),
+                          static_cast<int>(c.dst[3])};
+        const SDL_Color mod{c.colour[0], c.colour[1], c.colour[2], c.colour[3]};
+        const bool blend = c.blend == SDL_BLENDMODE_BLEND;
+        const bool same = to.w == src.w && to.h == src.h;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        if (!same && (SDL_GetTextureScaleMode(c.texture, &scale) != 0 || scale != SDL_ScaleModeLinear)) return false;
+        const Locked tex(c.texture);
+        if (!tex.texture) return false;
+        if (!same) return blit::stretch(tex.pixels, src, dst, to, clip, mod, blend);
+        blit::copy(tex.pixels, src, dst, to.x, to.y, clip, mod, blend);
+        return true;
+    }
+    // SDL_RenderGeometry: taken here only when SDL would draw every triangle as one (no two share
+    // a vertex, so none pair up into a rectangle), each of one colour, inside the texture.
+    const SDL_Vertex* vs = vertices_.data() + c.rect[0];
+    const int* ix = indices_.data() + c.rect[2];
+    const int n = c.rect[1], k = c.rect[3];
+    if (k % 3 != 0) return false;
+    for (int i = 0; i < k; ++i)
+        if (ix[i] < 0 || ix[i] >= n || (i > 0 && ix[i] <= ix[i - 1])) return false;
+    for (int i = 0; i < n; ++i) {
+        const SDL_FPoint uv = vs[i].tex_coord;
+        if (!(uv.x >= 0 && uv.y >= 0 && uv.x <= 1 && uv.y <= 1)) return false;
+    }
+    const Locked tex(c.texture);
+    if (!tex.texture) return false;
+    const auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    const auto corners = [&](int t, SDL_Point texel[3], SDL_Point at[3]) {
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Vertex& v = vs[ix[t + j]];
+            texel[j] = {static_cast<int>(v.tex_coord.x * static_cast<float>(tw)),
+                        static_cast<int>(v.tex_coord.y * static_cast<float>(th))};
+            at[j] = {static_cast<int>(v.position.x), static_cast<int>(v.position.y)};
+        }
+    };
+    for (int t = 0; t < k; t += 3) {
+        const SDL_Color c0 = vs[ix[t]].color;
+        if (!same(c0, vs[ix[t + 1]].color) || !same(c0, vs[ix[t + 2]].color)) return false;
+        for (int j = 0; j < 3; ++j)
+            if (!std::isfinite(vs[ix[t + j]].position.x) || !std::isfinite(vs[ix[t + j]].position.y) ||
+                std::abs(vs[ix[t + j]].position.x) > 8000 || std::abs(vs[ix[t + j]].position.y) > 8000)
+                return false;
+        SDL_Point texel[3], at[3];
+        corners(t, texel, at);
+        if (!blit::triangle(tex.pixels, texel, dst, at, clip, c0, true)) return false;
+    }
+    for (int t = 0; t < k; t += 3) {
+        SDL_Point texel[3], at[3];
+        corners(t, texel, at);
+        blit::triangle(tex.pixels, texel, dst, at, clip, vs[ix[t]].color);
+    }
+    return true;
+}
+
+void DrawList::replay(SDL_Renderer* renderer, const SDL_Rect* limit, SDL_Surface* pixels) const {
+    if (pixels && (!pixels->pixels || SDL_MUSTLOCK(pixels) || !blit::drawsInto(pixels->format->format)))
+        pixels = nullptr;
     if (limit && !nonEmpty(*limit)) return;
     int w = 0, h = 0;
     if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
@@ -276,6 +377,10 @@ void DrawList::replay(SDL_Renderer* renderer, const SDL_Rect* limit) const {
         if (!nonEmpty(touched)) continue;
         SDL_Rect clip = area;
         if (c.clipped) clip = cut(clip, {c.clip[0], c.clip[1], c.clip[2], c.clip[3]});
+        if (pixels && (c.op == Op::Copy || c.op == Op::Geometry) && c.texture) {
+            SDL_RenderFlush(renderer);  // what SDL has queued goes first
+            if (blendInto(c, pixels, cut(clip, {0, 0, pixels->w, pixels->h}))) continue;
+        }
         if (clip.x != clipNow.x || clip.y != clipNow.y || clip.w != clipNow.w || clip.h != clipNow.h) {
             SDL_RenderSetClipRect(renderer, &clip);
             clipNow = clip;

@@ -39,8 +39,11 @@ public:
 
     // Makes the calls, in order, into the renderer's current target; with `limit`, only the
     // pixels inside it change (every clip is cut to it), and calls that cannot reach it, or that a
-    // later call covers there with opaque pixels, are left out.
-    void replay(SDL_Renderer* renderer, const SDL_Rect* limit = nullptr) const;
+    // later call covers there with opaque pixels, are left out. `pixels`, when given, is the
+    // surface a software renderer draws into: the blended copies and textured triangles from
+    // streaming textures are then blended into it here, giving the bytes SDL's own (slower) loops
+    // would give.
+    void replay(SDL_Renderer* renderer, const SDL_Rect* limit = nullptr, SDL_Surface* pixels = nullptr) const;
 
     // Where the pictures of this list and `previous` can differ on a w x h target: rectangles that
     // do not overlap, at most kMaxAreas (empty when no pixel can differ). The calls are matched in
@@ -79,6 +82,9 @@ private:
     static SDL_Rect reach(const Command& c, int w, int h);
     // The call replaces every pixel of `r` with opaque (or unblended) ones.
     static bool covers(const Command& c, const SDL_Rect& r);
+    // Draws the call into `pixels` inside `clip` as SDL would; false (nothing drawn) when it is one
+    // left to SDL.
+    bool blendInto(const Command& c, SDL_Surface* pixels, const SDL_Rect& clip) const;
 
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;  // of the geometry calls, one after another

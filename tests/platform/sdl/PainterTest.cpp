@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/render/DrawList.h"
@@ -50,6 +52,10 @@ struct Surface {
     // Paints twice (upright quads are kept at their size from the second frame on), then reads.
     Image paint(const DrawList& list) {
         painter->paint(list, size, size);
+        return paintOnce(list);
+    }
+    // One frame, then reads.
+    Image paintOnce(const DrawList& list) {
         painter->paint(list, size, size);
         SDL_RenderFlush(renderer);
         Image img(size, size);
@@ -282,6 +288,37 @@ TEST(Painters, AgreeOnText) {
         }
         EXPECT_LE(differing(window, soft, 40), c.allowed) << c.name;
     }
+}
+
+// Textures are held only while frames draw them: a size not drawn for a while goes and, when it
+// is drawn again, comes back as the same pixels at once (not stretched for a frame first); the
+// whole picture is uploaded only for what is not a kept copy, and goes when nothing draws from it.
+TEST(Painters, TexturesGoWhenNotDrawnAndComeBackAsTheSamePixels) {
+    constexpr int kBig = 300;  // too large a size to be made on its first frame
+    Surface sdl(kBig);
+    DrawList big, none;
+    none.clear(rgb(10, 10, 10));
+    big.clear(rgb(10, 10, 10));
+    quad(big, checker(), {0, 0}, {kBig, kBig}, rgb(255, 255, 255));
+    const Image stretched = sdl.paintOnce(big);
+    EXPECT_GT(sdl.painter->wholeBytes(), 0u) << "the first frame stretches the whole picture";
+    EXPECT_EQ(sdl.painter->keptBytes(), 0u);
+    const Image kept = sdl.paintOnce(big);
+    EXPECT_EQ(sdl.painter->keptBytes(), static_cast<std::size_t>(kBig) * kBig * 4);
+    ASSERT_NE(stretched.rgba, kept.rgba) << "a stretch and a kept copy differ here, or this shows nothing";
+
+    for (std::uint64_t i = 0; i <= std::max(sdl::Painter::kKeptFrames, sdl::Painter::kWholeFrames); ++i)
+        sdl.paintOnce(none);
+    EXPECT_EQ(sdl.painter->keptBytes(), 0u) << "a size not drawn for a while goes";
+    EXPECT_EQ(sdl.painter->wholeBytes(), 0u) << "and so does a whole picture nothing draws from";
+
+    const Image back = sdl.paintOnce(big);
+    EXPECT_EQ(back.rgba, kept.rgba) << "made again at once, as the kept copy it was";
+    EXPECT_EQ(sdl.painter->wholeBytes(), 0u) << "a kept copy needs no whole picture";
+
+    // Drawn every frame, it stays.
+    for (int i = 0; i < 20; ++i) sdl.paintOnce(big);
+    EXPECT_EQ(sdl.painter->keptBytes(), static_cast<std::size_t>(kBig) * kBig * 4);
 }
 
 }  // namespace
