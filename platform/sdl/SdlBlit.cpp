@@ -191,13 +191,13 @@ struct Scaler {
     }
 };
 
+#if defined(__SSE2__)
 constexpr int kPrecision = 7;
 
 inline int fraction(int fp) {
     return static_cast<int>(static_cast<Uint32>(fp >> (16 - kPrecision)) & ((1u << kPrecision) - 1));
 }
 
-#if defined(__SSE2__)
 // Two source pixels side by side on two rows, weighed as SDL's SSE2 scaler does: down the rows
 // first (kept at full precision), then across.
 struct Bilinear {
@@ -285,7 +285,9 @@ bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const S
         to.h > 65535)
         return false;
 #if !defined(__SSE2__)
-    return false;  // SDL scales with other sums there
+    // SDL scales with other sums there.
+    (void)src, (void)dst, (void)clip, (void)mod, (void)blend;
+    return false;
 #else
     Scratch scratch;
     if (to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h) {
