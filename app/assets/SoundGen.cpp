@@ -183,7 +183,9 @@ public:
             if (partials_ == kMaxPartials) break;
             PartialState& s = partial_[partials_++];
             s.step = varying_ ? p.ratio : freq * p.ratio / kRate;
-            s.fixedStep = static_cast<std::uint32_t>(s.step * kCycle);
+            // A varying pitch steps by the ratio times each sample's increment instead; the ratio
+            // alone as a whole cycle's fraction would not fit the step.
+            s.fixedStep = varying_ ? 0 : static_cast<std::uint32_t>(s.step * kCycle);
             s.fall = std::exp(-(v.decay + p.decay) / kRate);
             s.gain = p.gain;
         }
