@@ -40,15 +40,10 @@ if [ ! -x "$game" ]; then
 fi
 
 if [ -z "${WINDOW_BENCH_DISPLAY:-}" ]; then
-    minimal_dir=/tmp/runestack-bench-$(id -u)
-    minimal=$minimal_dir/minimal_sdl_window
-    mkdir -p "$minimal_dir"
-    if [ ! -x "$minimal" ] || [ bench/minimal_sdl_window.cpp -nt "$minimal" ]; then
-        # shellcheck disable=SC2046  # pkg-config's flags are separate words
-        g++ -std=c++20 -O2 -Wall -Wextra -DRS_MINIMAL_SDL_WINDOW bench/minimal_sdl_window.cpp \
-            -o "$minimal.tmp" $(pkg-config --cflags --libs sdl2)
-        mv "$minimal.tmp" "$minimal"
-    fi
+    minimal=/tmp/runestack-bench-$(id -u)/minimal_sdl_window
+    # shellcheck source=bench/minimal_window.sh
+    . bench/minimal_window.sh
+    build_minimal_window "$minimal"
     # One server for every launch (-noreset: it stays up between them), as a desktop would.
     export WINDOW_BENCH_DISPLAY=1 WINDOW_BENCH_MINIMAL=$minimal RUNESTACK=$game
     # The screen is larger than the window: a window taller than the desktop would be shrunk.

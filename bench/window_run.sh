@@ -58,15 +58,10 @@ fi
 if [ -z "${WINDOW_RUN_DISPLAY:-}" ]; then
     minimal=${MINIMAL:-}
     if [ -z "$minimal" ]; then
-        minimal_dir=/tmp/runestack-bench-$(id -u)
-        minimal=$minimal_dir/minimal_sdl_window_run
-        mkdir -p "$minimal_dir"
-        if [ ! -x "$minimal" ] || [ bench/minimal_sdl_window.cpp -nt "$minimal" ]; then
-            # shellcheck disable=SC2046  # pkg-config's flags are separate words
-            g++ -std=c++20 -O2 -Wall -Wextra -DRS_MINIMAL_SDL_WINDOW bench/minimal_sdl_window.cpp \
-                -o "$minimal.tmp" $(pkg-config --cflags --libs sdl2)
-            mv "$minimal.tmp" "$minimal"
-        fi
+        minimal=/tmp/runestack-bench-$(id -u)/minimal_sdl_window_run
+        # shellcheck source=bench/minimal_window.sh
+        . bench/minimal_window.sh
+        build_minimal_window "$minimal"
     fi
     export WINDOW_RUN_DISPLAY=1 MINIMAL=$minimal RUNESTACK=$game
     # The screen is larger than the largest window: a window taller than the desktop is shrunk.
