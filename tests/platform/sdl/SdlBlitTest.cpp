@@ -11,40 +11,17 @@
 #include <vector>
 
 #include "platform/sdl/SdlDrawList.h"
+#include "tests/platform/sdl/SoftwareTarget.h"
 
 namespace {
 
 constexpr int kW = 160, kH = 120;
 
-struct Target {
-    SDL_Surface* surface;
-    SDL_Renderer* renderer;
-    explicit Target(Uint32 format)
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format)),
-          renderer(SDL_CreateSoftwareRenderer(surface)) {}
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    // Every byte, the top one of a pixel without alpha too (SDL's blending reads and writes it).
-    std::vector<Uint32> pixels() {
-        SDL_RenderFlush(renderer);
-        std::vector<Uint32> out;
-        for (int y = 0; y < kH; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
-            out.insert(out.end(), row, row + kW);
-        }
-        return out;
-    }
+struct Target : SoftwareTarget {
+    explicit Target(Uint32 format) : SoftwareTarget(kW, kH, format) {}
     void fill(std::mt19937& rng) {
-        for (int y = 0; y < kH; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                  static_cast<std::ptrdiff_t>(y) * surface->pitch);
-            for (int x = 0; x < kW; ++x) row[x] = static_cast<Uint32>(rng());
-        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) row(y)[x] = static_cast<Uint32>(rng());
     }
 };
 

@@ -9,31 +9,14 @@
 #include <vector>
 
 #include "platform/sdl/SdlDrawList.h"
+#include "tests/platform/sdl/SoftwareTarget.h"
 
 namespace {
 
 constexpr int kW = 96, kH = 80;
 
-struct Target {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    std::vector<Uint32> pixels() {
-        SDL_RenderFlush(renderer);
-        std::vector<Uint32> out;
-        for (int y = 0; y < kH; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
-            out.insert(out.end(), row, row + kW);
-        }
-        return out;
-    }
+struct Target : SoftwareTarget {
+    Target() : SoftwareTarget(kW, kH) {}
 };
 
 // A texture of `w` x `h` with a pattern of colours and alphas (opaque when asked).
