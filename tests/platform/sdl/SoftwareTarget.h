@@ -13,7 +13,9 @@ struct SoftwareTarget {
     SDL_Surface* surface;
     SDL_Renderer* renderer;
     SoftwareTarget(int width, int height, Uint32 format = SDL_PIXELFORMAT_ARGB8888)
-        : w(width), h(height), surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)),
+        : w(width),
+          h(height),
+          surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)),
           renderer(SDL_CreateSoftwareRenderer(surface)) {}
     SoftwareTarget(const SoftwareTarget&) = delete;
     SoftwareTarget& operator=(const SoftwareTarget&) = delete;
