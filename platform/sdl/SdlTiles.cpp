@@ -8,8 +8,8 @@
 
 namespace sdl {
 
-TiledPicture::TiledPicture(std::shared_ptr<const engine::Image> image, engine::Region region, int w, int h,
-                           bool flipX, bool flipY, bool opaque, std::shared_ptr<Clock> clock)
+TiledPicture::TiledPicture(std::shared_ptr<const engine::Image> image, engine::Region region, int w, int h, bool flipX,
+                           bool flipY, bool opaque, std::shared_ptr<Clock> clock)
     : image_(std::move(image)),
       region_(region),
       w_(std::max(0, w)),
@@ -57,11 +57,11 @@ SDL_Texture* TiledPicture::tile(SDL_Renderer* renderer, int col, int row) {
     t.drawn = clock_->frame;
     if (t.texture || t.failed) return t.texture.get();
     const SDL_Rect r = rectOf(col, row);
-    const engine::Image pixels = engine::resampleWindow(*image_, region_, w_, h_, flipX_, flipY_, false,
-                                                        {r.x, r.y, r.w, r.h});
-    SDL_Texture* made = pixels.empty() ? nullptr
-                                       : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                           SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
+    const engine::Image pixels =
+        engine::resampleWindow(*image_, region_, w_, h_, flipX_, flipY_, false, {r.x, r.y, r.w, r.h});
+    SDL_Texture* made =
+        pixels.empty() ? nullptr
+                       : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
     if (!made) {
         t.failed = true;
         const char* e = SDL_GetError();
@@ -112,7 +112,8 @@ std::uint64_t TiledPicture::oldestStamp() const {
 }
 
 std::size_t TiledPicture::tileCount() const {
-    return static_cast<std::size_t>(std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return t.texture != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return t.texture != nullptr; }));
 }
 
 }  // namespace sdl

@@ -77,8 +77,8 @@ TEST(TiledPicture, ACopyTileByTileLeavesTheBytesOfOneCopyOfTheWhole) {
                         std::mt19937 fill(3);
                         for (int y = 0; y < kH; ++y)
                             for (int x = 0; x < kW; ++x) tiledTarget.row(y)[x] = wholeTarget.row(y)[x] = fill();
-                        const auto picture = std::make_shared<sdl::TiledPicture>(src, region, pw, ph, flip, !flip,
-                                                                                 false, clock);
+                        const auto picture =
+                            std::make_shared<sdl::TiledPicture>(src, region, pw, ph, flip, !flip, false, clock);
                         const std::shared_ptr<SDL_Texture> tex = wholeTexture(wholeTarget.renderer, whole);
                         sdl::DrawList tiled, one;
                         const SDL_Rect clip{30, 20, 400, 300};
@@ -93,8 +93,8 @@ TEST(TiledPicture, ACopyTileByTileLeavesTheBytesOfOneCopyOfTheWhole) {
                         int wrong = 0;
                         for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i];
                         EXPECT_EQ(wrong, 0) << (flip ? "mirrored " : "") << "tint alpha " << int{c.tint.a}
-                                            << (c.blend == SDL_BLENDMODE_NONE ? " replacing" : " blended")
-                                            << " area " << area.w << "x" << area.h << (own ? " own" : " SDL");
+                                            << (c.blend == SDL_BLENDMODE_NONE ? " replacing" : " blended") << " area "
+                                            << area.w << "x" << area.h << (own ? " own" : " SDL");
                         // Only the tiles the area met were made (at the picture's offset).
                         const int cols = (std::min(area.x + area.w, kW) + 37 - 1) / 256 - (area.x + 37) / 256 + 1;
                         const int rows = (std::min(area.y + area.h, kH) + 29 - 1) / 256 - (area.y + 29) / 256 + 1;
