@@ -131,6 +131,7 @@ void Painter::startFrame() {
         return true;
     });
     dropTiles();
+    text_.startFrame();
     seenBefore_ = std::move(seen_);
     seen_.clear();
     usedThisFrame_ = 0;
