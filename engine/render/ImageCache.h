@@ -68,6 +68,12 @@ public:
         }
     }
 
+    // Calls f(key, value) for every entry, most recently used first.
+    template <class F>
+    void forEach(F f) const {
+        for (const Entry& e : order_) f(e.key, e.value);
+    }
+
     // Drops the entries whose asset is gone.
     void sweep() {
         for (auto it = order_.begin(); it != order_.end();) {

@@ -122,22 +122,44 @@ Image premultiply(const Image& src) {
 }
 
 Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool flipY, bool premultiplied) {
+    return resampleWindow(src, r, w, h, flipX, flipY, premultiplied, {0, 0, w, h});
+}
+
+Image resampleWindow(const Image& src, Region r, int w, int h, bool flipX, bool flipY, bool premultiplied,
+                     Region window) {
     const int x0 = std::clamp(r.x, 0, src.width), y0 = std::clamp(r.y, 0, src.height);
     const int x1 = std::clamp(r.x + r.w, 0, src.width), y1 = std::clamp(r.y + r.h, 0, src.height);
     const int sw = x1 - x0, sh = y1 - y0;
     if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return Image();
+    // The window in the result, then in the result before mirroring ([ux0, ux1) x [uy0, uy1)).
+    const int wx0 = std::clamp(window.x, 0, w), wx1 = std::clamp(window.x + window.w, 0, w);
+    const int wy0 = std::clamp(window.y, 0, h), wy1 = std::clamp(window.y + window.h, 0, h);
+    if (wx1 <= wx0 || wy1 <= wy0) return Image();
+    const int ux0 = flipX ? w - wx1 : wx0, uy0 = flipY ? h - wy1 : wy0;
+    const int ww = wx1 - wx0, wh = wy1 - wy0;
+    // The taps are those of the whole result, so every pixel of the window takes the same sums.
     const Taps tx = taps(sw, w), ty = taps(sh, h);
     // The row is worked four pixels at a time: its buffers are padded to a multiple of four.
-    const std::size_t padded = (static_cast<std::size_t>(w) + 3) / 4 * 4;
+    const std::size_t padded = (static_cast<std::size_t>(ww) + 3) / 4 * 4;
     // Across, every output pixel takes as many taps as the widest one; the ones it lacks weigh
     // 0 and read a clear pixel (a source value times 0 adds +0: the sums stay the same to the
     // bit). Four pixels' sums are then taken side by side, each in its own order.
     const int across = std::max(1, *std::max_element(tx.count.begin(), tx.count.end()));
+    // Only the source columns the window's taps read are filtered: from `left` on.
+    int left = sw, right = 0;
+    std::size_t k0 = 0;  // the window's first weight across
+    for (int x = 0; x < ux0; ++x) k0 += static_cast<std::size_t>(tx.count[x]);
+    for (int x = ux0; x < ux0 + ww; ++x) {
+        left = std::min(left, tx.first[x]);
+        right = std::max(right, tx.first[x] + tx.count[x]);
+    }
+    const int span = right - left;
     std::vector<int> firstX(padded, 0);
     std::vector<float> weightX(padded * static_cast<std::size_t>(across), 0.0f);
-    for (std::size_t x = 0, k = 0; x < static_cast<std::size_t>(w); ++x) {
-        firstX[x] = tx.first[x];
-        for (int j = 0; j < tx.count[x]; ++j, ++k)
+    for (std::size_t x = 0, k = k0; x < static_cast<std::size_t>(ww); ++x) {
+        const int from = ux0 + static_cast<int>(x);
+        firstX[x] = tx.first[from] - left;
+        for (int j = 0; j < tx.count[from]; ++j, ++k)
             weightX[x * static_cast<std::size_t>(across) + static_cast<std::size_t>(j)] = tx.weights[k];
     }
     // Source rows filtered across, kept in a ring as tall as the most rows one output row
@@ -146,7 +168,7 @@ Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool 
     const int ringRows = std::max(1, *std::max_element(ty.count.begin(), ty.count.end()));
     std::vector<F4> ring(static_cast<std::size_t>(ringRows) * padded);
     std::vector<int> ringHolds(static_cast<std::size_t>(ringRows), -1);
-    std::vector<F4> pre(static_cast<std::size_t>(sw + across));
+    std::vector<F4> pre(static_cast<std::size_t>(span + across));
     auto filteredRow = [&](int y) -> const F4* {
         F4* out = &ring[static_cast<std::size_t>(y % ringRows) * padded];
         int& holds = ringHolds[static_cast<std::size_t>(y % ringRows)];
@@ -154,8 +176,8 @@ Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool 
         holds = y;
         // Filtered in premultiplied floats, so that clear pixels lend no colour to their
         // neighbours; alpha stays 0..255.
-        const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(y0 + y) * src.width + x0) * 4];
-        for (int x = 0; x < sw; ++x, p += 4) {
+        const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(y0 + y) * src.width + x0 + left) * 4];
+        for (int x = 0; x < span; ++x, p += 4) {
             const float a = kFraction.of[p[3]];
             pre[static_cast<std::size_t>(x)] = loadPixel(p) * F4{a, a, a, 1.0f};
         }
@@ -180,14 +202,15 @@ Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool 
         }
         return out;
     };
-    Image out(w, h);
+    Image out(ww, wh);
     // Each sum is taken in the same order as one pixel at a time (across, then down, taps in
     // order), so the result is the same to the bit.
     std::vector<F4> acc(padded);
     std::vector<std::uint8_t> bytes(padded * 4);
     std::vector<const F4*> down(static_cast<std::size_t>(ringRows));
     std::size_t k = 0;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < uy0; ++y) k += static_cast<std::size_t>(ty.count[y]);
+    for (int y = uy0; y < uy0 + wh; ++y) {
         const int n = ty.count[y];
         for (int j = 0; j < n; ++j) down[static_cast<std::size_t>(j)] = filteredRow(ty.first[y] + j);
         const float* wt = &ty.weights[k];
@@ -204,12 +227,13 @@ Image resampleRegion(const Image& src, Region r, int w, int h, bool flipX, bool 
                 p[3] = a;
             }
         for (std::size_t x = 0; x < padded; x += 4) storeFour(&bytes[x * 4], &acc[x]);
-        std::uint8_t* row = &out.rgba[static_cast<std::size_t>(flipY ? h - 1 - y : y) * w * 4];
+        const int to = (flipY ? h - 1 - y : y) - wy0;
+        std::uint8_t* row = &out.rgba[static_cast<std::size_t>(to) * static_cast<std::size_t>(ww) * 4];
         if (!flipX) {
-            std::memcpy(row, bytes.data(), static_cast<std::size_t>(w) * 4);
+            std::memcpy(row, bytes.data(), static_cast<std::size_t>(ww) * 4);
         } else {
-            for (int x = 0; x < w; ++x)
-                std::memcpy(&row[static_cast<std::size_t>(w - 1 - x) * 4], &bytes[static_cast<std::size_t>(x) * 4], 4);
+            for (int x = 0; x < ww; ++x)
+                std::memcpy(&row[static_cast<std::size_t>(ww - 1 - x) * 4], &bytes[static_cast<std::size_t>(x) * 4], 4);
         }
     }
     return out;

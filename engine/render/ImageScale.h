@@ -17,6 +17,12 @@ struct Region {
 // gives colour channels multiplied by alpha. An empty image for an empty region or size.
 Image resampleRegion(const Image& src, Region region, int w, int h, bool flipX, bool flipY, bool premultiplied);
 
+// The part `window` (in pixels of the w x h result, rows from the top; cut to it) of what
+// resampleRegion gives, to the byte, made from the source pixels it needs: a large picture
+// can then be kept as tiles made when they are drawn. An empty image where nothing is left.
+Image resampleWindow(const Image& src, Region region, int w, int h, bool flipX, bool flipY, bool premultiplied,
+                     Region window);
+
 // The whole image with premultiplied colour channels.
 Image premultiply(const Image& src);
 

@@ -39,6 +39,7 @@
 #include "engine/services/LinkSchemes.h"
 #include "platform/sdl/DesktopLinks.h"
 #include "platform/sdl/SdlAds.h"
+#include "platform/sdl/SdlBlit.h"
 #include "platform/sdl/SdlDraw.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -633,6 +634,7 @@ void SdlBackend::draw(engine::World& w) {
     // panels fall back to being stretched each frame, which changes the picture).
     m.drawer->setKeptBytesLimit(std::max<std::size_t>(4u << 20, static_cast<std::size_t>(tw) * th * 12));
     m.drawer->record(m.sceneList, tw, th, m.nextFrameList);
+    blit::frameEnded();  // of the frame before: what it kept for stretches and did not use goes
     // The frame texture keeps its picture between frames, so an unchanged list needs no drawing
     // and a capture reads the same picture a drawing would make; where only some calls changed
     // (a block moved, a counter ticked) only their areas are drawn again. Other renderers' window

@@ -249,8 +249,9 @@ void stretchLinear(const Pixels& src, const Pixels& out) {
 }
 #endif
 
-// A picture made for one call, in ARGB8888: small ones in a buffer kept for the next call, a
-// large one (the first frame of a background) made and freed with it.
+// A picture made for one call, in ARGB8888: small ones in a buffer kept for the next call (and
+// let go once no call used it for kScratchFrames frames), a large one (the first frame of a
+// background) made and freed with it.
 class Scratch {
 public:
     Pixels pixels(int w, int h) {
@@ -259,19 +260,26 @@ public:
         if (n <= kKept) {
             if (kept_.size() < n) kept_.resize(n);
             data = kept_.data();
+            idle_ = 0;
         } else {
             large_.reset(new Uint32[n]);
             data = large_.get();
         }
         return {data, w * 4, w, h, true};
     }
+    static std::size_t keptBytes() { return kept_.capacity() * sizeof(Uint32); }
+    static void frameEnded() {
+        if (!kept_.empty() && ++idle_ > kScratchFrames) std::vector<Uint32>().swap(kept_);
+    }
 
 private:
     static constexpr std::size_t kKept = 512 * 512;
     static thread_local std::vector<Uint32> kept_;
+    static thread_local std::uint64_t idle_;  // frames ended since a call used kept_
     std::unique_ptr<Uint32[]> large_;
 };
 thread_local std::vector<Uint32> Scratch::kept_;
+thread_local std::uint64_t Scratch::idle_ = 0;
 
 [[maybe_unused]] Pixels part(const Pixels& p, const SDL_Rect& r) {
     return {p.row(r.y) + r.x, p.pitch, r.w, r.h, p.alpha};
@@ -334,6 +342,14 @@ bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const S
     copy(scaled, {0, 0, fd.w, fd.h}, dst, fd.x, fd.y, fd, mod, blend);
     return true;
 #endif
+}
+
+void frameEnded() {
+    Scratch::frameEnded();
+}
+
+std::size_t scratchBytes() {
+    return Scratch::keptBytes();
 }
 
 bool drawsInto(Uint32 format) {

@@ -6,6 +6,9 @@
 // whichever of the two drew a call; what these do not cover is left to SDL.
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace sdl::blit {
 
 // 32-bit pixels in ARGB8888, or RGB888 (no alpha channel: the top byte is written as SDL does).
@@ -32,6 +35,14 @@ void copy(const Pixels& src, const SDL_Rect& from, const Pixels& dst, int x, int
 // false (nothing drawn) for a source too thin for that scaler, which SDL is left to draw.
 bool stretch(const Pixels& src, const SDL_Rect& from, const Pixels& dst, const SDL_Rect& to, const SDL_Rect& clip,
              SDL_Color mod, bool blend = true);
+
+// Frames a stretch's in-between picture is kept for reuse without a stretch using it.
+constexpr std::uint64_t kScratchFrames = 60;
+// Ends a frame of the calling thread's drawing: the in-between picture kept for stretches goes
+// when none used it for kScratchFrames frames.
+void frameEnded();
+// Bytes of the calling thread's in-between picture kept for stretches.
+std::size_t scratchBytes();
 
 // One blended triangle of SDL_RenderGeometry from `src` (ARGB8888), its three vertices of one
 // colour: `texel` the texture coordinates times the texture's size, `at` the positions, both

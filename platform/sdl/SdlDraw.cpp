@@ -82,7 +82,7 @@ const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Imag
     if (Texture* hit = scaled_.find(key, image)) {
         usedThisFrame_ += bytes;
         hit->drawn = frame_;
-        return hit->texture ? hit : nullptr;
+        return hit->texture || hit->tiled ? hit : nullptr;
     }
     seen_.insert(key);
     // Drawn at this size for the first time, or more than the bound holds beside what this frame
@@ -93,6 +93,16 @@ const Painter::Texture* Painter::scaled(const std::shared_ptr<const engine::Imag
     if (usedThisFrame_ + bytes > scaled_.capacity()) return nullptr;
     usedThisFrame_ += bytes;
     dropped_.erase(key);
+    if (software_ && bytes > kTiledBytes) {
+        // Tiles are made as replays draw them; only whether every pixel is opaque is found now.
+        Texture tiled;
+        tiled.opaque = TiledPicture::opaqueResult(*image, key.region, key.w, key.h);
+        tiled.tiled =
+            std::make_shared<TiledPicture>(image, key.region, key.w, key.h, key.flipX, key.flipY, tiled.opaque, clock_);
+        Texture& kept = scaled_.put(key, image, std::move(tiled), bytes);
+        kept.drawn = frame_;
+        return &kept;
+    }
     const engine::Image pixels = engine::resampleRegion(*image, key.region, key.w, key.h, key.flipX, key.flipY, false);
     if (pixels.empty()) return nullptr;
     Texture& kept = scaled_.put(key, image, upload(pixels, true), bytes);
@@ -120,9 +130,38 @@ void Painter::startFrame() {
         if (static_cast<std::size_t>(key.w) * key.h * 4 > kSmall) dropped_.insert(key);
         return true;
     });
+    dropTiles();
+    text_.startFrame();
     seenBefore_ = std::move(seen_);
     seen_.clear();
     usedThisFrame_ = 0;
+}
+
+void Painter::dropTiles() {
+    clock_->frame = frame_;
+    std::vector<TiledPicture*> pictures;
+    scaled_.forEach([&](const Key&, const Texture& t) {
+        if (t.tiled) pictures.push_back(t.tiled.get());
+    });
+    if (frame_ > kTileFrames)
+        for (TiledPicture* p : pictures) p->dropDrawnBefore(frame_ - kTileFrames);
+    // Past the bound, the tiles drawn longest ago go (those of pictures only old lists still
+    // hold went with their pictures).
+    while (clock_->bytes > tileBytesLimit_) {
+        TiledPicture* oldest = nullptr;
+        for (TiledPicture* p : pictures)
+            if (p->bytes() > 0 && (!oldest || p->oldestStamp() < oldest->oldestStamp())) oldest = p;
+        if (!oldest) break;
+        oldest->dropDrawnBefore(oldest->oldestStamp() + 1);
+    }
+}
+
+std::size_t Painter::tileCount() const {
+    std::size_t n = 0;
+    scaled_.forEach([&](const Key&, const Texture& t) {
+        if (t.tiled) n += t.tiled->tileCount();
+    });
+    return n;
 }
 
 void Painter::record(const engine::DrawList& list, int width, int height, DrawList& out) {
@@ -205,6 +244,11 @@ bool Painter::uprightQuad(const engine::DrawList& list, const engine::DrawComman
     const Key key{&img, {rx0, ry0, rx1 - rx0, ry1 - ry0}, w, h, ul > ur, vt > vb};
     const SDL_FRect dst{static_cast<float>(px0), static_cast<float>(py0), static_cast<float>(w), static_cast<float>(h)};
     if (const Texture* t = scaled(c.texture, key)) {
+        if (t->tiled) {
+            out.copyTiled(t->tiled, px0, py0, tint,
+                          t->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            return true;
+        }
         const bool plain = t->opaque && tint.a == 255;
         out.copy(t->texture, t->texture.get(), nullptr, dst, 0.0, SDL_FLIP_NONE, tint,
                  plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

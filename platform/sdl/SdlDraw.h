@@ -10,6 +10,10 @@
 // slid away, an animated size) goes, and so does a whole picture uploaded for triangles or a
 // stretch once nothing has drawn from it for a while. A size that was kept before is made again
 // at once when it comes back, so a picture looks the same as if it had been kept all along.
+//
+// With SDL's software renderer a large picture kept at its drawn size is kept as tiles made when
+// a replay draws over them (see TiledPicture); a tile no replay drew for kTileFrames goes, and
+// tiles past kTileBytes (or the limit set) go, those drawn longest ago first, when a frame starts.
 #include <SDL.h>
 
 #include <memory>
@@ -21,6 +25,7 @@
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/sdl/SdlTiles.h"
 
 namespace sdl {
 
@@ -45,15 +50,26 @@ public:
     static constexpr std::uint64_t kKeptFrames = 60;
     static constexpr std::uint64_t kWholeFrames = 60;
 
-    // Bytes of the textures kept at drawn size, and their bound.
+    // Pictures at drawn size past this many bytes are kept as tiles (software renderer only); the
+    // frames a tile stays undrawn, and the bytes all tiles may hold when a frame starts.
+    static constexpr std::size_t kTiledBytes = 256u * 256u * 4u;
+    static constexpr std::uint64_t kTileFrames = 60;
+    static constexpr std::size_t kTileBytes = 24u << 20;
+
+    // Bytes of the textures kept at drawn size, and their bound (a tiled picture counts whole).
     std::size_t keptBytes() const { return scaled_.bytes(); }
     // Bytes of the whole pictures uploaded (for triangles and stretched copies).
     std::size_t wholeBytes() const { return whole_.bytes(); }
     void setKeptBytesLimit(std::size_t bytes) { scaled_.setCapacity(bytes); }
+    // Bytes of the tiles held now, and how many.
+    std::size_t tileBytes() const { return clock_->bytes; }
+    void setTileBytesLimit(std::size_t bytes) { tileBytesLimit_ = bytes; }
+    std::size_t tileCount() const;
 
 private:
     struct Texture {
         std::shared_ptr<SDL_Texture> texture;  // shared with the draw lists that name it
+        std::shared_ptr<TiledPicture> tiled;   // instead of a texture, for a large kept size
         bool opaque = false;                   // every pixel has full alpha
         std::uint64_t drawn = 0;               // the last frame that drew from it
     };
@@ -63,6 +79,7 @@ private:
     const Texture* scaled(const std::shared_ptr<const engine::Image>& image, const Key& key);
     Texture upload(const engine::Image& pixels, bool opaqueCheck);
     void startFrame();
+    void dropTiles();
     void commands(const engine::DrawList& list, int width, int height, DrawList& out);
     void triangles(const engine::DrawList& list, const engine::DrawCommand& c, DrawList& out);
     bool uprightQuad(const engine::DrawList& list, const engine::DrawCommand& c, std::uint32_t at, DrawList& out);
@@ -86,6 +103,8 @@ private:
     std::set<Key> seen_, seenBefore_;  // quads drawn at a size this frame and the one before
     std::set<Key> dropped_;            // large sizes that were kept, and went for not being drawn
     std::uint64_t frame_ = 0;
+    std::size_t tileBytesLimit_ = kTileBytes;
+    std::shared_ptr<TiledPicture::Clock> clock_ = std::make_shared<TiledPicture::Clock>();
 };
 
 }  // namespace sdl

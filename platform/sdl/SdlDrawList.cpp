@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sdl/SdlBlit.h"
+#include "platform/sdl/SdlTiles.h"
 
 namespace sdl {
 
@@ -128,6 +129,7 @@ void DrawList::add(Command c) {
     h = mixValue(h, c.clipped);
     h = mixValue(h, c.colour);
     h = mixValue(h, reinterpret_cast<std::uintptr_t>(c.texture));
+    h = mixValue(h, reinterpret_cast<std::uintptr_t>(c.tiled));
     h = mixValue(h, c.clip);
     h = mixValue(h, c.dst);
     h = mixValue(h, c.angle);
@@ -173,6 +175,19 @@ void DrawList::copy(std::shared_ptr<const void> keep, SDL_Texture* tex, const SD
     if (keep) keep_.push_back(std::move(keep));
 }
 
+void DrawList::copyTiled(std::shared_ptr<TiledPicture> picture, int x, int y, SDL_Color tint, SDL_BlendMode blend) {
+    if (!picture) return;
+    Command cmd;
+    cmd.op = Op::Copy;
+    cmd.tiled = picture.get();
+    cmd.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(picture->width()),
+               static_cast<float>(picture->height())};
+    cmd.colour = {tint.r, tint.g, tint.b, tint.a};
+    cmd.blend = static_cast<std::uint8_t>(blend);
+    add(cmd);
+    keep_.push_back(std::move(picture));
+}
+
 void DrawList::fill(const SDL_FRect& r, SDL_Color c, SDL_BlendMode blend) {
     Command cmd;
     cmd.op = Op::Fill;
@@ -214,8 +229,8 @@ bool DrawList::operator==(const DrawList& o) const {
 
 bool DrawList::sameCall(const Command& a, const DrawList& other, const Command& b) const {
     if (a.digest != b.digest || a.op != b.op || a.blend != b.blend || a.flip != b.flip || a.hasSrc != b.hasSrc ||
-        a.clipped != b.clipped || a.colour != b.colour || a.texture != b.texture || a.dst != b.dst ||
-        a.angle != b.angle || (a.clipped && a.clip != b.clip))
+        a.clipped != b.clipped || a.colour != b.colour || a.texture != b.texture || a.tiled != b.tiled ||
+        a.dst != b.dst || a.angle != b.angle || (a.clipped && a.clip != b.clip))
         return false;
     if (a.op != Op::Geometry) return a.rect == b.rect;
     // Geometry names its vertices by place in the list: compare what they hold instead.
@@ -377,51 +392,71 @@ void DrawList::replay(SDL_Renderer* renderer, const SDL_Rect* limit, SDL_Surface
         if (!nonEmpty(touched)) continue;
         SDL_Rect clip = area;
         if (c.clipped) clip = cut(clip, {c.clip[0], c.clip[1], c.clip[2], c.clip[3]});
-        if (pixels && (c.op == Op::Copy || c.op == Op::Geometry) && c.texture) {
-            SDL_RenderFlush(renderer);  // what SDL has queued goes first
-            if (blendInto(c, pixels, cut(clip, {0, 0, pixels->w, pixels->h}))) continue;
+        if (!c.tiled) {
+            draw(c, renderer, pixels, clip, clipNow);
+            continue;
         }
-        if (clip.x != clipNow.x || clip.y != clipNow.y || clip.w != clipNow.w || clip.h != clipNow.h) {
-            SDL_RenderSetClipRect(renderer, &clip);
-            clipNow = clip;
-        }
-        switch (c.op) {
-            case Op::Clear:
-                // A clear would ignore the clip: a fill that replaces the pixels keeps to it.
-                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer, c.colour[0], c.colour[1], c.colour[2], 255);
-                SDL_RenderFillRect(renderer, &clip);
-                break;
-            case Op::Copy: {
-                const SDL_Rect src{c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
-                const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
-                SDL_SetTextureBlendMode(c.texture, static_cast<SDL_BlendMode>(c.blend));
-                SDL_SetTextureColorMod(c.texture, c.colour[0], c.colour[1], c.colour[2]);
-                SDL_SetTextureAlphaMod(c.texture, c.colour[3]);
-                SDL_RenderCopyExF(renderer, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, nullptr,
-                                  static_cast<SDL_RendererFlip>(c.flip));
-                break;
-            }
-            case Op::Fill: {
-                const SDL_FRect r{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
-                SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(c.blend));
-                SDL_SetRenderDrawColor(renderer, c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
-                SDL_RenderFillRectF(renderer, &r);
-                break;
-            }
-            case Op::Geometry:
-                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-                if (c.texture) {
-                    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-                    SDL_SetTextureAlphaMod(c.texture, 255);
-                }
-                SDL_RenderGeometry(renderer, c.texture, vertices_.data() + c.rect[0], c.rect[1],
-                                   indices_.data() + c.rect[2], c.rect[3]);
-                break;
-        }
+        // Tile by tile, each a copy at its own size where the tile lies: the same pixels as one
+        // copy of the whole picture (a copy at the same size works pixel by pixel).
+        const int x = static_cast<int>(c.dst[0]), y = static_cast<int>(c.dst[1]);
+        const SDL_Rect need = cut(touched, clip);
+        c.tiled->tiles(renderer, {need.x - x, need.y - y, need.w, need.h}, [&](SDL_Texture* tile, const SDL_Rect& r) {
+            Command part = c;
+            part.tiled = nullptr;
+            part.texture = tile;
+            part.dst = {static_cast<float>(x + r.x), static_cast<float>(y + r.y), static_cast<float>(r.w),
+                        static_cast<float>(r.h)};
+            draw(part, renderer, pixels, clip, clipNow);
+        });
     }
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void DrawList::draw(const Command& c, SDL_Renderer* renderer, SDL_Surface* pixels, const SDL_Rect& clip,
+                    SDL_Rect& clipNow) const {
+    if (pixels && (c.op == Op::Copy || c.op == Op::Geometry) && c.texture) {
+        SDL_RenderFlush(renderer);  // what SDL has queued goes first
+        if (blendInto(c, pixels, cut(clip, {0, 0, pixels->w, pixels->h}))) return;
+    }
+    if (clip.x != clipNow.x || clip.y != clipNow.y || clip.w != clipNow.w || clip.h != clipNow.h) {
+        SDL_RenderSetClipRect(renderer, &clip);
+        clipNow = clip;
+    }
+    switch (c.op) {
+        case Op::Clear:
+            // A clear would ignore the clip: a fill that replaces the pixels keeps to it.
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, c.colour[0], c.colour[1], c.colour[2], 255);
+            SDL_RenderFillRect(renderer, &clip);
+            break;
+        case Op::Copy: {
+            const SDL_Rect src{c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
+            const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+            SDL_SetTextureBlendMode(c.texture, static_cast<SDL_BlendMode>(c.blend));
+            SDL_SetTextureColorMod(c.texture, c.colour[0], c.colour[1], c.colour[2]);
+            SDL_SetTextureAlphaMod(c.texture, c.colour[3]);
+            SDL_RenderCopyExF(renderer, c.texture, c.hasSrc ? &src : nullptr, &dst, c.angle, nullptr,
+                              static_cast<SDL_RendererFlip>(c.flip));
+            break;
+        }
+        case Op::Fill: {
+            const SDL_FRect r{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+            SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(c.blend));
+            SDL_SetRenderDrawColor(renderer, c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+            SDL_RenderFillRectF(renderer, &r);
+            break;
+        }
+        case Op::Geometry:
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            if (c.texture) {
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.texture, 255);
+            }
+            SDL_RenderGeometry(renderer, c.texture, vertices_.data() + c.rect[0], c.rect[1],
+                               indices_.data() + c.rect[2], c.rect[3]);
+            break;
+    }
 }
 
 std::vector<SDL_Rect> DrawList::changedAreas(const DrawList& previous, int w, int h) const {

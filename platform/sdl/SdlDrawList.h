@@ -18,6 +18,8 @@
 
 namespace sdl {
 
+class TiledPicture;
+
 class DrawList {
 public:
     // At most this many rectangles come out of changedAreas (nearby ones are merged).
@@ -31,6 +33,9 @@ public:
     // blend mode. `keep` owns the texture (or what holds it) for as long as the list lives.
     void copy(std::shared_ptr<const void> keep, SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
               double angle, SDL_RendererFlip flip, SDL_Color tint, SDL_BlendMode blend);
+    // A copy of `picture` at its own size with its top left at (x, y): tinted and blended as for
+    // copy, drawn tile by tile, only the tiles the replayed area needs (made then if missing).
+    void copyTiled(std::shared_ptr<TiledPicture> picture, int x, int y, SDL_Color tint, SDL_BlendMode blend);
     // SDL_RenderFillRectF in `c`, blended by its alpha (or replacing what is there).
     void fill(const SDL_FRect& r, SDL_Color c, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     // SDL_RenderGeometry, blended, with a texture (kept as for copy) or none.
@@ -66,9 +71,10 @@ private:
         bool clipped = false;
         std::array<Uint8, 4> colour{};
         SDL_Texture* texture = nullptr;
-        std::array<int, 4> rect{};   // src (Copy); Geometry: first vertex, count, first index, count
-        std::array<int, 4> clip{};   // the clip rectangle in force (when clipped)
-        std::array<float, 4> dst{};  // Copy, Fill
+        TiledPicture* tiled = nullptr;  // Copy: of this picture, at its size, instead of a texture
+        std::array<int, 4> rect{};      // src (Copy); Geometry: first vertex, count, first index, count
+        std::array<int, 4> clip{};      // the clip rectangle in force (when clipped)
+        std::array<float, 4> dst{};     // Copy, Fill
         double angle = 0;
         // Not compared: where the call can draw (before the clip and the target cut it), and a
         // digest of everything that decides its pixels, to match calls quickly.
@@ -85,6 +91,9 @@ private:
     // Draws the call into `pixels` inside `clip` as SDL would; false (nothing drawn) when it is one
     // left to SDL.
     bool blendInto(const Command& c, SDL_Surface* pixels, const SDL_Rect& clip) const;
+    // Draws the call inside `clip`; `clipNow` is the renderer's clip rectangle, kept up to date.
+    void draw(const Command& c, SDL_Renderer* renderer, SDL_Surface* pixels, const SDL_Rect& clip,
+              SDL_Rect& clipNow) const;
 
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;  // of the geometry calls, one after another

@@ -39,7 +39,10 @@ std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, in
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const Uint32 rgb = (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b;
     const TextKey key{text, pixelSize, bold, static_cast<int>(align), rgb};
-    if (auto* hit = texts_.find(key)) return *hit;
+    if (Kept* hit = texts_.find(key)) {
+        hit->asked = frame_;
+        return hit->text;
+    }
 
     // A failure is remembered too, so a string that cannot be drawn is not retried every frame.
     std::shared_ptr<TextTexture> made;
@@ -59,7 +62,12 @@ std::shared_ptr<const TextTexture> TextRenderer::get(const std::string& text, in
             SDL_FreeSurface(s);
         }
     }
-    return texts_.put(key, std::move(made));
+    return texts_.put(key, Kept{std::move(made), frame_}).text;
+}
+
+void TextRenderer::startFrame() {
+    ++frame_;
+    texts_.eraseIf([&](const TextKey&, const Kept& k) { return k.asked + kKeptFrames < frame_; });
 }
 
 }  // namespace sdl

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -54,6 +55,13 @@ public:
     // Forgets every texture (the renderer lost them).
     void clearTextures() { texts_.clear(); }
 
+    // Frames a rendered string stays without being asked for (a page that went leaves its text).
+    static constexpr std::uint64_t kKeptFrames = 60;
+    // Starts a frame: the strings not asked for in the last kKeptFrames frames go (those a draw
+    // list still names stay with it until it goes).
+    void startFrame();
+    std::size_t textCount() const { return texts_.size(); }
+
 private:
     struct FontDeleter {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -69,7 +77,12 @@ private:
     // and shared with the CPU's text drawing, which opens the same files.
     std::shared_ptr<const engine::FontFile> regular_, bold_;
     LruCache<FontKey, FontPtr> fonts_{24};
-    LruCache<TextKey, std::shared_ptr<TextTexture>> texts_{384};
+    struct Kept {
+        std::shared_ptr<TextTexture> text;  // none: SDL_ttf could not render it
+        std::uint64_t asked = 0;            // the last frame that asked for it
+    };
+    LruCache<TextKey, Kept> texts_{384};
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace sdl

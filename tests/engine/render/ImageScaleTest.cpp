@@ -109,3 +109,43 @@ TEST(ImageScale, ResamplingMatchesThePerPixelFilterToTheByte) {
                                 << (premultiplied ? " premultiplied" : " straight");
         }
 }
+
+// Windows of a result, tiled over it and at odd places (at the edges, past them, one pixel),
+// growing and shrinking, mirrored or not: each holds the bytes of the whole result there.
+TEST(ImageScale, AWindowHoldsTheWholeResultsBytes) {
+    const Image src = noise(61, 47);
+    struct Case {
+        Region region;
+        int w, h;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {
+        {{0, 0, 61, 47}, 203, 171, false, false},  // growing
+        {{0, 0, 61, 47}, 23, 19, true, false},     // shrinking, mirrored
+        {{7, 5, 40, 30}, 97, 13, false, true},     // a region, wider and shorter, upside down
+        {{3, 2, 50, 41}, 50, 41, true, true},      // its own size
+    };
+    for (const Case& c : cases)
+        for (bool premultiplied : {false, true}) {
+            const Image whole = resampleRegion(src, c.region, c.w, c.h, c.flipX, c.flipY, premultiplied);
+            std::vector<Region> windows{{c.w - 1, c.h - 1, 1, 1}, {-5, -5, 9, 8}, {c.w / 3, 1, c.w, c.h / 2}};
+            for (int y = 0; y < c.h; y += 32)
+                for (int x = 0; x < c.w; x += 32) windows.push_back({x, y, 32, 32});
+            for (const Region& r : windows) {
+                const Image got = resampleWindow(src, c.region, c.w, c.h, c.flipX, c.flipY, premultiplied, r);
+                const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+                const int ww = std::min(r.x + r.w, c.w) - x0, wh = std::min(r.y + r.h, c.h) - y0;
+                ASSERT_EQ(got.width, ww);
+                ASSERT_EQ(got.height, wh);
+                int wrong = 0;
+                for (int y = 0; y < wh; ++y)
+                    for (int x = 0; x < ww * 4; ++x)
+                        wrong += got.rgba[static_cast<std::size_t>(y * ww * 4 + x)] !=
+                                 whole.rgba[static_cast<std::size_t>(((y0 + y) * c.w + x0) * 4 + x)];
+                EXPECT_EQ(wrong, 0) << "window " << r.x << "," << r.y << " " << r.w << "x" << r.h << " of " << c.w
+                                    << "x" << c.h << (premultiplied ? " premultiplied" : " straight");
+            }
+            EXPECT_TRUE(
+                resampleWindow(src, c.region, c.w, c.h, c.flipX, c.flipY, premultiplied, {c.w, 0, 5, 5}).empty());
+        }
+}

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/sdl/SdlBlit.h"
 #include "platform/sdl/SdlDrawList.h"
 #include "tests/platform/sdl/SoftwareTarget.h"
 
@@ -156,6 +157,34 @@ TEST(SdlBlit, LimitedReplaysAndCallsLeftToSdlKeepTheirOrder) {
     a.replay(bySdl.renderer, &limit);
     b.replay(byHand.renderer, &limit, byHand.surface);
     EXPECT_EQ(bySdl.pixels(), byHand.pixels());
+}
+
+// The in-between picture a stretch keeps for the next one stays while stretches use it, and goes
+// once none did for a while; a stretch after that gives the same bytes.
+TEST(SdlBlit, AStretchsKeptPictureGoesWhenNoStretchUsesIt) {
+    if (!sdl::blit::drawsInto(SDL_PIXELFORMAT_ARGB8888)) GTEST_SKIP() << "SDL draws every call here";
+    std::mt19937 rng(5);
+    Target target(SDL_PIXELFORMAT_ARGB8888);
+    const auto tex = texture(target.renderer, 30, 30, rng);
+    sdl::DrawList stretched;
+    stretched.copy(tex, tex.get(), nullptr, {10, 10, 70, 50}, 0, SDL_FLIP_NONE, {255, 255, 255, 255},
+                   SDL_BLENDMODE_BLEND);
+    const auto draw = [&] {
+        rng.seed(9);
+        target.fill(rng);
+        stretched.replay(target.renderer, nullptr, target.surface);
+        return target.pixels();
+    };
+    const std::vector<Uint32> first = draw();
+    EXPECT_GE(sdl::blit::scratchBytes(), 70u * 50u * 4u);
+    for (std::uint64_t i = 0; i < 2 * sdl::blit::kScratchFrames; ++i) {
+        draw();
+        sdl::blit::frameEnded();
+    }
+    EXPECT_GE(sdl::blit::scratchBytes(), 70u * 50u * 4u) << "a stretch every frame keeps it";
+    for (std::uint64_t i = 0; i <= sdl::blit::kScratchFrames; ++i) sdl::blit::frameEnded();
+    EXPECT_EQ(sdl::blit::scratchBytes(), 0u) << "no stretch for a while: it goes";
+    EXPECT_EQ(draw(), first);
 }
 
 }  // namespace
