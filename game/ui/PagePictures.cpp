@@ -1,0 +1,59 @@
+#include "game/ui/PagePictures.h"
+
+#include <chrono>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+bool done(const std::future<engine::Image>& f) {
+    return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+PagePictures::~PagePictures() {
+    // A maker still running finishes before its entry goes (the futures of std::async wait).
+    for (Entry& e : entries_)
+        if (e.pending.valid()) e.pending.wait();
+}
+
+void PagePictures::add(std::shared_ptr<engine::Sprite> sprite, Maker make) {
+    entries_.push_back({std::move(sprite), std::move(make), {}});
+}
+
+int PagePictures::indexOf(const engine::Sprite* sprite) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].sprite.get() == sprite) return static_cast<int>(i);
+    return -1;
+}
+
+bool PagePictures::present(std::size_t i) const {
+    return i < entries_.size() && entries_[i].sprite->image != nullptr;
+}
+
+void PagePictures::want(std::size_t i, Want w) const {
+    if (i >= entries_.size()) return;
+    Entry& e = entries_[i];
+    if (w == Want::None) {
+        if (done(e.pending)) e.pending.get();
+        e.sprite->image.reset();
+        return;
+    }
+    if (done(e.pending)) e.sprite->image = std::make_shared<const engine::Image>(e.pending.get());
+    if (e.sprite->image) return;
+    if (w == Want::Soon) {
+        if (!e.pending.valid()) e.pending = std::async(policy_, e.make);
+        return;
+    }
+    if (e.pending.valid()) {
+        // Made ahead but not done yet (or made on request, without threads): wait for it.
+        e.sprite->image = std::make_shared<const engine::Image>(e.pending.get());
+        return;
+    }
+    ++late_;
+    e.sprite->image = std::make_shared<const engine::Image>(e.make());
+}
+
+}  // namespace game
