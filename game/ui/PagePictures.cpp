@@ -1,17 +1,12 @@
 #include "game/ui/PagePictures.h"
 
-#include <chrono>
 #include <utility>
 
 namespace game {
 
-namespace {
-
-bool done(const std::future<engine::Image>& f) {
-    return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+bool PagePictures::Entry::done() const {
+    return pending.valid() && finished && finished->load(std::memory_order_acquire);
 }
-
-}  // namespace
 
 PagePictures::~PagePictures() {
     // A maker still running finishes before its entry goes (the futures of std::async wait).
@@ -20,7 +15,7 @@ PagePictures::~PagePictures() {
 }
 
 void PagePictures::add(std::shared_ptr<engine::Sprite> sprite, Maker make) {
-    entries_.push_back({std::move(sprite), std::move(make), {}});
+    entries_.push_back({std::move(sprite), std::move(make), {}, {}});
 }
 
 int PagePictures::indexOf(const engine::Sprite* sprite) const {
@@ -37,14 +32,22 @@ void PagePictures::want(std::size_t i, Want w) const {
     if (i >= entries_.size()) return;
     Entry& e = entries_[i];
     if (w == Want::None) {
-        if (done(e.pending)) e.pending.get();
+        if (e.done()) e.pending.get();
         e.sprite->image.reset();
         return;
     }
-    if (done(e.pending)) e.sprite->image = std::make_shared<const engine::Image>(e.pending.get());
+    if (e.done()) e.sprite->image = std::make_shared<const engine::Image>(e.pending.get());
     if (e.sprite->image) return;
     if (w == Want::Soon) {
-        if (!e.pending.valid()) e.pending = std::async(policy_, e.make);
+        if (!e.pending.valid()) {
+            // The maker says when it is done: the frame looks without waiting (or reading a clock).
+            e.finished = std::make_shared<std::atomic<bool>>(false);
+            e.pending = std::async(policy_, [make = e.make, finished = e.finished] {
+                engine::Image made = make();
+                finished->store(true, std::memory_order_release);
+                return made;
+            });
+        }
         return;
     }
     if (e.pending.valid()) {

@@ -6,6 +6,7 @@
 //
 // Everything here runs on the main thread but the makers, which run on their own threads (or,
 // without threads, when the picture is first needed).
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -51,6 +52,8 @@ private:
         std::shared_ptr<engine::Sprite> sprite;
         Maker make;
         std::future<engine::Image> pending;
+        std::shared_ptr<std::atomic<bool>> finished;  // set by the maker of `pending`
+        bool done() const;                            // pending and made: get() will not wait
     };
     // The library hands out its assets const; wanting a picture changes which of them are held,
     // never what a sprite shows once it is drawn.

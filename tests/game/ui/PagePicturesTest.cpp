@@ -1,10 +1,10 @@
-#include "game/ui/PagePictures.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <memory>
+
+#include "game/ui/PagePictures.h"
 
 namespace {
 
