@@ -78,6 +78,8 @@ void ManagerIntro::keepPictures(bool starting) {
     if (!c || !lib) return;
     const ManagerUI* pages = ui();
     const std::string current = pages ? pages->currentPage : std::string();
+    // During a game nothing is held, and there is nothing to look at.
+    if (!starting && current != paginaIntro && current != paginaMenu && lib->idle()) return;
     const int n = c->PageNumber();
     // The page in sight when it is opened (the carousel's first frame moves one page on).
     const int first = std::clamp(contadorInicial + 1, 0, std::max(0, n - 1));

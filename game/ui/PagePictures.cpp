@@ -28,11 +28,18 @@ bool PagePictures::present(std::size_t i) const {
     return i < entries_.size() && entries_[i].sprite->image != nullptr;
 }
 
+bool PagePictures::idle() const {
+    for (const Entry& e : entries_)
+        if (e.sprite->image || e.pending.valid()) return false;
+    return true;
+}
+
 void PagePictures::want(std::size_t i, Want w) const {
     if (i >= entries_.size()) return;
     Entry& e = entries_[i];
     if (w == Want::None) {
-        if (e.done()) e.pending.get();
+        // A deferred maker has not run: dropping it costs nothing. One running finishes first.
+        if (e.done() || policy_ == std::launch::deferred) e.pending = {};
         e.sprite->image.reset();
         return;
     }

@@ -44,6 +44,8 @@ public:
     // moves into its sprite at the first call after it is done).
     void want(std::size_t i, Want w) const;
     bool present(std::size_t i) const;
+    // Whether no picture is held or on its way.
+    bool idle() const;
     // Pictures that were asked for Now with nothing made ahead: each one was a pause.
     int madeLate() const { return late_; }
 

@@ -33,8 +33,10 @@ TEST(PagePictures, MadeAheadWhenWantedSoonOnTheSpotOnlyWhenNotAndLetGo) {
         EXPECT_EQ(f.lib.indexOf(f.sprites[1].get()), 1);
         EXPECT_EQ(f.lib.indexOf(nullptr), -1);
         EXPECT_FALSE(f.lib.present(0));
+        EXPECT_TRUE(f.lib.idle());
 
         f.lib.want(1, Want::Soon);
+        EXPECT_FALSE(f.lib.idle()) << "on its way";
         f.lib.want(1, Want::Soon);  // once on its way, not again
         f.lib.want(1, Want::Now);
         ASSERT_TRUE(f.lib.present(1));
@@ -65,9 +67,12 @@ TEST(PagePictures, MadeAheadWhenWantedSoonOnTheSpotOnlyWhenNotAndLetGo) {
         f.lib.want(0, Want::Now);
         EXPECT_TRUE(f.lib.present(0));
         if (policy == std::launch::deferred) {
-            EXPECT_EQ(f.lib.madeLate(), 2);
+            EXPECT_EQ(f.lib.madeLate(), 3) << "a deferred maker let go is not kept";
             EXPECT_EQ(f.made[0], 2);
         }
+        f.lib.want(0, Want::None);
+        f.lib.want(1, Want::None);
+        EXPECT_TRUE(f.lib.idle());
     }
 }
 
