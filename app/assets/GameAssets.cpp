@@ -10,6 +10,7 @@
 #include "app/assets/SoundGen.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Sprite.h"
+#include "game/ui/PagePictures.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -62,11 +63,6 @@ void registerGameAssets(engine::Assets& lib) {
         for (auto kind : art::kAllIconKinds) out.push_back(art::icon(kind, 96));
         return out;
     });
-    auto intro = later([] {
-        std::vector<engine::Image> out;
-        for (int page = 0; page < art::kIntroPages; ++page) out.push_back(art::introPicture(page, 512));
-        return out;
-    });
     auto effects = later([] {
         std::vector<engine::AudioClip> out;
         for (std::string_view id : art::kEffectIds) out.push_back(art::effect(id));
@@ -86,9 +82,19 @@ void registerGameAssets(engine::Assets& lib) {
     addSprite(lib, "panel", std::move(made[3]), 2.56f);
     for (std::size_t i = 0; i < art::kAllIconKinds.size(); ++i)
         addSprite(lib, "icon_" + std::string(art::iconName(art::kAllIconKinds[i])), std::move(made[4 + i]), 0.96f);
-    auto introImages = intro.get();
-    for (std::size_t i = 0; i < introImages.size(); ++i)
-        addSprite(lib, "intro_" + std::to_string(i), std::move(introImages[i]), 5.12f);
+    // The how-to-play's pages are made only while it wants them (their sprites are filed now).
+    auto introPages = std::make_shared<game::PagePictures>(kPolicy);
+    for (int page = 0; page < art::kIntroPages; ++page) {
+        constexpr int kSide = 512;
+        const std::string name = "intro_" + std::to_string(page);
+        auto s = std::make_shared<engine::Sprite>();
+        s->name = name;
+        s->rect = {0, 0, kSide, kSide};
+        s->pixelsPerUnit = kSide / 5.12f;
+        introPages->add(s, [page] { return art::introPicture(page, kSide); });
+        lib.add<engine::Sprite>(name, std::move(s));
+    }
+    lib.add<game::PagePictures>(game::PagePictures::kIntroPages, std::move(introPages));
 
     auto clips = effects.get();
     for (std::size_t i = 0; i < art::kEffectIds.size(); ++i)

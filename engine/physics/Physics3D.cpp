@@ -59,12 +59,18 @@ struct Physics3D::Entry {
     Quat lastRotation;
 };
 
-Physics3D::Physics3D() : bt_(std::make_unique<Bullet>()) {
-    bt_->world.setGravity(bt(gravity_));
-}
+Physics3D::Physics3D() = default;
 
 Physics3D::~Physics3D() {
     for (auto& [k, e] : entries_) bt_->world.removeCollisionObject(e->co.get());
+}
+
+Physics3D::Bullet& Physics3D::bullet() {
+    if (!bt_) {
+        bt_ = std::make_unique<Bullet>();
+        bt_->world.setGravity(bt(gravity_));
+    }
+    return *bt_;
 }
 
 Physics3D& Physics3D::current() {
@@ -73,7 +79,7 @@ Physics3D& Physics3D::current() {
 
 void Physics3D::setGravity(Vec3 g) {
     gravity_ = g;
-    bt_->world.setGravity(bt(g));
+    if (bt_) bt_->world.setGravity(bt(g));
 }
 
 namespace {
@@ -130,12 +136,12 @@ void Physics3D::refresh(Object& o) {
         e->builtKinematic = kinematic;
         e->rigid = rb.get();
         e->co = std::move(rb);
-        bt_->world.addRigidBody(e->rigid);
+        bullet().world.addRigidBody(e->rigid);
     } else {
         e->co = std::make_unique<btCollisionObject>();
         e->co->setCollisionShape(e->shape.get());
         e->co->setWorldTransform(start);
-        bt_->world.addCollisionObject(e->co.get());
+        bullet().world.addCollisionObject(e->co.get());
     }
     e->co->setUserPointer(e.get());
     e->lastPosition = o.transform().position();

@@ -160,11 +160,15 @@ public:
     Entry* entry(const Object& o);
     std::optional<Bounds> bounds(const Object& o);
     std::size_t colliderCount() const { return entries_.size(); }
+    // Whether Bullet's world has been made (it is, with the first collider or body).
+    bool simulationMade() const { return bt_ != nullptr; }
 
 private:
     struct Bullet;
     void syncFromScene();
-    std::unique_ptr<Bullet> bt_;
+    // Bullet's world, made with the first collider or body: most scenes have none.
+    Bullet& bullet();
+    std::unique_ptr<Bullet> bt_;  // there whenever entries_ is not empty
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries_;
     Vec3 gravity_{0, -9.81f, 0};
 };

@@ -1,6 +1,8 @@
 #include "game/ui/ManagerIntro.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "engine/Error.h"
 #include "engine/input/Input.h"
@@ -8,6 +10,7 @@
 #include "engine/store/Settings.h"
 #include "engine/ui/Button.h"
 #include "game/ui/ManagerUI.h"
+#include "game/ui/PagePictures.h"
 
 namespace game {
 
@@ -22,6 +25,7 @@ bool ManagerIntro::Vista() const {
 }
 
 void ManagerIntro::awake() {
+    keepPictures(true);
     if (Vista()) return;
     ManagerUI* pages = engine::require(ui(), "ManagerIntro: no ManagerUI to show the intro with");
     pages->defaultPage = paginaIntro;
@@ -62,6 +66,58 @@ void ManagerIntro::update() {
     else if (engine::Input::getKeyDown(KeyCode::LeftArrow) || wheel.y > 0 || wheel.x < 0)
         c->Step(-1);
     showProgress(*c);
+}
+
+void ManagerIntro::lateUpdate() {
+    keepPictures(false);
+}
+
+void ManagerIntro::keepPictures(bool starting) {
+    const Carrusel* c = carrusel.get();
+    const auto lib = engine::assetsOf(world()).find<PagePictures>(PagePictures::kIntroPages);
+    if (!c || !lib) return;
+    const ManagerUI* pages = ui();
+    const std::string current = pages ? pages->currentPage : std::string();
+    // During a game nothing is held, and there is nothing to look at.
+    if (!starting && current != paginaIntro && current != paginaMenu && lib->idle()) return;
+    const int n = c->PageNumber();
+    // The page in sight when it is opened (the carousel's first frame moves one page on).
+    const int first = std::clamp(contadorInicial + 1, 0, std::max(0, n - 1));
+    int around = -1;  // the page whose neighbours are wanted soon; none: only what is in sight
+    int reach = 1;
+    if (starting && !Vista())
+        reach = n;  // shown first: its first frame has every page, before the carousel spreads them
+    if (starting || current == paginaMenu || (current == paginaIntro && !c->started()))
+        around = first;
+    else if (current == paginaIntro)
+        around = std::clamp(c->PageInView(), 0, std::max(0, n - 1));
+    // In sight: on the screen or within an eighth of its width of it (the pages glide sideways).
+    const engine::ScreenState& screen = world().screen();
+    const float margin = static_cast<float>(screen.width) / 8;
+    std::vector<engine::UIImage*> images;
+    for (int i = 0; i < n; ++i) {
+        const engine::RectTransform* page = c->introImages[static_cast<std::size_t>(i)].get();
+        if (!page) continue;
+        images.clear();
+        page->gameObject().getComponentsInChildren(images, true);
+        for (const engine::UIImage* image : images) {
+            const int entry = lib->indexOf(image->sprite.get());
+            if (entry < 0) continue;
+            bool inSight = false;
+            const auto* rt = image->gameObject().getComponent<engine::RectTransform>();
+            if (!starting && rt && image->gameObject().activeInHierarchy()) {
+                const engine::Rect r = rt->screenRect();
+                inSight = r.xMax() >= -margin && r.x <= static_cast<float>(screen.width) + margin && r.yMax() >= 0 &&
+                          r.y <= static_cast<float>(screen.height);
+            }
+            PagePictures::Want w = PagePictures::Want::None;
+            if (inSight)
+                w = PagePictures::Want::Now;
+            else if (around >= 0 && std::abs(i - around) <= reach)
+                w = PagePictures::Want::Soon;
+            lib->want(static_cast<std::size_t>(entry), w);
+        }
+    }
 }
 
 namespace {

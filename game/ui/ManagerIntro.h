@@ -7,6 +7,10 @@
 //
 // It lives on the page manager's object: it picks the first page there before that manager
 // shows one on its first frame.
+//
+// The pages' pictures are large and wanted only here: those in sight (or about to be, one page
+// either side of the page in view) are kept, while the menu is up the first ones are made ready
+// for its "?", and the others are let go (see PagePictures).
 #include <string>
 #include <vector>
 
@@ -68,6 +72,7 @@ public:
 
     void awake() override;
     void update() override;
+    void lateUpdate() override;
 
     // Whether the stored settings say the how-to-play was seen.
     bool Vista() const;
@@ -81,6 +86,8 @@ private:
     void showProgress(const Carrusel& c);
     void fit(const Carrusel& c);
     void arrange();
+    // Asks for the pictures the pages need now and soon, and lets the others go.
+    void keepPictures(bool starting);
 
     // The scene's (tall) placement of the stage, the dots and the two buttons, kept the first
     // time the layout is changed.

@@ -2,8 +2,10 @@
 // menu, new game, pause, resume, game over, new game, menu, and a restart of the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
@@ -23,6 +25,7 @@
 #include "game/ui/CPanel.h"
 #include "game/ui/ManagerIntro.h"
 #include "game/ui/ManagerUI.h"
+#include "game/ui/PagePictures.h"
 #include "tests/app/HeadlessGame.h"
 
 namespace {
@@ -170,6 +173,86 @@ TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstP
     EXPECT_EQ(ui()->currentPage, "Menu");
     tap("Canvas/SafeArea/MenuPanel/PlayButton");
     EXPECT_EQ(state(), GameState::PLAYING);
+}
+
+// The pages' pictures are held only around the how-to-play: every page in sight has its
+// picture on every frame, made ahead (never on the spot), those out of the way are let go, and
+// the menu keeps the first ones ready for its "?".
+TEST_F(GameFlow, TheHowToPlayHoldsOnlyThePicturesInSightOrNextAndTheMenuKeepsThoseOfItsFirstPage) {
+    start();
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    engine::World& w = app->world();
+    auto lib = w.assets().find<game::PagePictures>(game::PagePictures::kIntroPages);
+    ASSERT_NE(lib, nullptr);
+    auto* intro = w.find("UI")->getComponent<game::ManagerIntro>();
+    game::Carrusel* carrusel = intro->carrusel.get();
+    ASSERT_EQ(carrusel->PageNumber(), 4);
+    // Each page's picture: the image under it with one of the sprites made on request.
+    std::vector<engine::UIImage*> pictures;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<engine::UIImage*> images;
+        carrusel->introImages[static_cast<std::size_t>(i)]->gameObject().getComponentsInChildren(images, true);
+        for (engine::UIImage* image : images)
+            if (lib->indexOf(image->sprite.get()) == i) pictures.push_back(image);
+    }
+    ASSERT_EQ(pictures.size(), 4u);
+    auto held = [&] {
+        std::string out;
+        for (const engine::UIImage* p : pictures) out += p->sprite->image ? '#' : '.';
+        return out;
+    };
+    // Pages drawn without their picture this frame (a plain rectangle instead).
+    auto blank = [&] {
+        std::string out;
+        for (int i = 0; i < 4; ++i) {
+            const engine::UIImage* p = pictures[static_cast<std::size_t>(i)];
+            const engine::Rect r = p->gameObject().getComponent<engine::RectTransform>()->screenRect();
+            const bool seen =
+                p->gameObject().activeInHierarchy() && r.xMax() > 0 && r.x < 540 && r.yMax() > 0 && r.y < 960;
+            if (seen && !p->sprite->image) out += std::to_string(i);
+        }
+        return out;
+    };
+    auto run = [&](int n, const char* what) {
+        for (int f = 0; f < n; ++f) {
+            frames(1);
+            ASSERT_EQ(blank(), "") << what << ", frame " << f;
+        }
+    };
+    EXPECT_EQ(held(), "##..") << "the first page and the next one beside it";
+    for (int page = 1; page <= 3; ++page) {
+        backend.pressKey(engine::KeyCode::RightArrow);
+        run(1, "right");
+        backend.releaseKey(engine::KeyCode::RightArrow);
+        run(40, "gliding to the next page");
+        ASSERT_EQ(carrusel->PageInView(), page);
+    }
+    EXPECT_EQ(held(), "..##") << "the first pages are let go once out of sight";
+    backend.pressKey(engine::KeyCode::LeftArrow);
+    run(1, "left");
+    backend.releaseKey(engine::KeyCode::LeftArrow);
+    run(40, "back a page");
+    EXPECT_EQ(held(), ".###");
+
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    run(30, "the menu");
+    EXPECT_EQ(ui()->currentPage, "Menu");
+    // Made in the background: given a moment, they are there before "?" is pressed.
+    for (int i = 0; i < 500 && held() != "##.."; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frames(1);
+    }
+    EXPECT_EQ(held(), "##..") << "the menu keeps the pictures of the first page ready";
+    tap("Canvas/SafeArea/MenuPanel/HelpButton");
+    run(30, "opened again");
+    EXPECT_EQ(carrusel->PageInView(), 0);
+    EXPECT_EQ(held(), "##..");
+    tap("Canvas/SafeArea/IntroPanel/SkipButton");
+    tap("Canvas/SafeArea/MenuPanel/PlayButton");
+    run(30, "a game");
+    ASSERT_EQ(state(), GameState::PLAYING);
+    EXPECT_EQ(held(), "....") << "none during a game";
+    EXPECT_EQ(lib->madeLate(), 0) << "every picture was made ahead of being shown";
 }
 
 // The arrow keys page the how-to-play and leave the keyboard focus alone; on the last page a

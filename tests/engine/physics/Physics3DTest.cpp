@@ -152,6 +152,26 @@ TEST(Physics3D, FallingBodyFollowsTheAnalyticCurve) {
     EXPECT_NEAR(o->transform().position().z, 2, 1e-5f);
 }
 
+// A scene without 3D colliders leaves Bullet alone; the first body gets the gravity set before it.
+TEST(Physics3D, BulletsWorldComesWithTheFirstColliderAndKeepsTheGravitySetBefore) {
+    World w;
+    const float dt = w.clock().fixedDeltaTime;
+    Object* cam = w.createObject("camera");
+    cam->addComponent<Camera>();
+    for (int i = 0; i < 5; ++i) w.step(dt);
+    EXPECT_FALSE(w.physics3D().raycast(Ray{{0, 0, -10}, {0, 0, 1}}));
+    w.physics3D().setGravity({0, -2, 0});
+    EXPECT_FALSE(w.physics3D().simulationMade());
+
+    Object* o = w.createObject("ball");
+    o->addComponent<SphereCollider3D>();
+    auto* rb = o->addComponent<Rigidbody3D>();
+    EXPECT_TRUE(w.physics3D().simulationMade());
+    for (int n = 1; n <= 10; ++n) w.step(dt);
+    EXPECT_NEAR(rb->velocity().y, -2 * 10 * dt, 1e-4f);
+    EXPECT_TRUE(w.physics3D().raycast(Ray{{0, -0.2f, -10}, {0, 0, 1}}));
+}
+
 TEST(Physics3D, BodySettings) {
     struct Case {
         const char* what;
