@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
         rc = game->runHeadless(options);
     } else {
         // A player's session runs for hours: what its bursts of work free goes back to the system.
-        const app::HeapTrimmer trimmer(std::chrono::seconds(5));
+        // Every second: the window lets a picture go about a second after it was last drawn (a
+        // page that slid away, the tiles of a first frame), and a trim of a settled heap costs
+        // a few hundredths of a millisecond, on this thread of its own.
+        const app::HeapTrimmer trimmer(std::chrono::seconds(1));
         // The window's sessions: the game, and each kept game the player asks to watch from the
         // game-over page, played in the same window, followed by a fresh game.
         rc = app::WindowRun(std::move(game), options).run();
