@@ -21,6 +21,11 @@ struct Pixels {
     Uint32* row(int y) const { return reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(data) + y * pitch); }
 };
 
+// An engine picture's pixel (bytes R, G, B, A) as ARGB8888, the format every texture is made in.
+inline Uint32 argb(const std::uint8_t* rgba) {
+    return (Uint32{rgba[3]} << 24) | (Uint32{rgba[0]} << 16) | (Uint32{rgba[1]} << 8) | rgba[2];
+}
+
 // `format` is one these draw into (ARGB8888 or RGB888), on x86-64: where SDL's blitters are its
 // MMX and SSE2 ones, whose sums these follow.
 bool drawsInto(Uint32 format);

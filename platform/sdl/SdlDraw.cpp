@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/render/ImageScale.h"
 #include "engine/render/TextRaster.h"
+#include "platform/sdl/SdlBlit.h"
 
 namespace sdl {
 
@@ -55,7 +56,7 @@ Painter::Texture Painter::upload(const engine::Image& pixels, bool opaqueCheck) 
     bool opaque = true;
     for (std::size_t i = 0; i < argb.size(); ++i) {
         const std::uint8_t* p = &pixels.rgba[i * 4];
-        argb[i] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+        argb[i] = blit::argb(p);
         opaque = opaque && p[3] == 255;
     }
     SDL_UpdateTexture(made, nullptr, argb.data(), pixels.width * 4);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "platform/sdl/SdlBlit.h"
 
 namespace sdl {
 
@@ -77,8 +78,7 @@ SDL_Texture* TiledPicture::tile(SDL_Renderer* renderer, int col, int row) {
         for (int y = 0; y < r.h; ++y) {
             auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(data) + static_cast<std::ptrdiff_t>(y) * pitch);
             const std::uint8_t* p = &pixels.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.w) * 4];
-            for (int x = 0; x < r.w; ++x, p += 4)
-                out[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+            for (int x = 0; x < r.w; ++x, p += 4) out[x] = blit::argb(p);
         }
         SDL_UnlockTexture(made);
     }
