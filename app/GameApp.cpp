@@ -156,7 +156,9 @@ bool GameApp::start(const Options& options, std::string* error) {
     engine::ComponentRegistry::add<ShowcaseTriggerCount>();
     engine::ComponentRegistry::add<AudioManagerDemo>();
     registerShowcaseHelpers();
-    registerGameAssets(world_.assets());
+    // A bot's session: nobody looks at the how-to-play's pages as they come, so none is made
+    // ahead of being drawn.
+    registerGameAssets(world_.assets(), {.makePagesAhead = !(options.headless && options.autoplay)});
     registerWidgetDemos(world_.assets());
     registerToolboxDemos(world_.assets());
 

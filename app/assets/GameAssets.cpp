@@ -31,7 +31,7 @@ void addSprite(engine::Assets& lib, const std::string& name, engine::Image image
 }
 }  // namespace
 
-void registerGameAssets(engine::Assets& lib) {
+void registerGameAssets(engine::Assets& lib, AssetOptions options) {
     namespace art = runestack::assets;
     constexpr float kCell = 1.47f;
     // A resting block is the falling one scaled by 1.172, so a block picture of 1.25 units
@@ -84,6 +84,7 @@ void registerGameAssets(engine::Assets& lib) {
         addSprite(lib, "icon_" + std::string(art::iconName(art::kAllIconKinds[i])), std::move(made[4 + i]), 0.96f);
     // The how-to-play's pages are made only while it wants them (their sprites are filed now).
     auto introPages = std::make_shared<game::PagePictures>(kPolicy);
+    introPages->setMakeAhead(options.makePagesAhead);
     for (int page = 0; page < art::kIntroPages; ++page) {
         constexpr int kSide = 512;
         const std::string name = "intro_" + std::to_string(page);

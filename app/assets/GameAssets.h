@@ -8,6 +8,11 @@
 
 namespace app {
 
-void registerGameAssets(engine::Assets& assets);
+struct AssetOptions {
+    // Whether the how-to-play's pages are made in the background before they are in sight.
+    bool makePagesAhead = true;
+};
+
+void registerGameAssets(engine::Assets& assets, AssetOptions options = {});
 
 }  // namespace app

@@ -72,14 +72,20 @@ void ManagerIntro::lateUpdate() {
     keepPictures(false);
 }
 
+const PagePictures* ManagerIntro::pictures() {
+    if (!pictures_) pictures_ = engine::assetsOf(world()).find<PagePictures>(PagePictures::kIntroPages);
+    return pictures_.get();
+}
+
 void ManagerIntro::keepPictures(bool starting) {
     const Carrusel* c = carrusel.get();
-    const auto lib = engine::assetsOf(world()).find<PagePictures>(PagePictures::kIntroPages);
-    if (!c || !lib) return;
+    const PagePictures* lib = c ? pictures() : nullptr;
+    if (!lib) return;
     const ManagerUI* pages = ui();
-    const std::string current = pages ? pages->currentPage : std::string();
+    static const std::string kNone;
+    const std::string& current = pages ? pages->currentPage : kNone;
     // During a game nothing is held, and there is nothing to look at.
-    if (!starting && current != paginaIntro && current != paginaMenu && lib->idle()) return;
+    if (!starting && lib->idle() && current != paginaIntro && current != paginaMenu) return;
     const int n = c->PageNumber();
     // The page in sight when it is opened (the carousel's first frame moves one page on).
     const int first = std::clamp(contadorInicial + 1, 0, std::max(0, n - 1));

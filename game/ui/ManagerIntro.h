@@ -11,6 +11,7 @@
 // The pages' pictures are large and wanted only here: those in sight (or about to be, one page
 // either side of the page in view) are kept, while the menu is up the first ones are made ready
 // for its "?", and the others are let go (see PagePictures).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace game {
 
 class ManagerUI;
+class PagePictures;
 
 class ManagerIntro : public engine::Behaviour<ManagerIntro> {
 public:
@@ -88,6 +90,9 @@ private:
     void arrange();
     // Asks for the pictures the pages need now and soon, and lets the others go.
     void keepPictures(bool starting);
+    // The library's page pictures (looked up once found).
+    const PagePictures* pictures();
+    std::shared_ptr<const PagePictures> pictures_;
 
     // The scene's (tall) placement of the stage, the dots and the two buttons, kept the first
     // time the layout is changed.

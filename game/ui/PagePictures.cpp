@@ -46,7 +46,7 @@ void PagePictures::want(std::size_t i, Want w) const {
     if (e.done()) e.sprite->image = std::make_shared<const engine::Image>(e.pending.get());
     if (e.sprite->image) return;
     if (w == Want::Soon) {
-        if (!e.pending.valid()) {
+        if (!e.pending.valid() && ahead_) {
             // The maker says when it is done: the frame looks without waiting (or reading a clock).
             e.finished = std::make_shared<std::atomic<bool>>(false);
             e.pending = std::async(policy_, [make = e.make, finished = e.finished] {

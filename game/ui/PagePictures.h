@@ -25,11 +25,14 @@ public:
     using Maker = std::function<engine::Image()>;
     enum class Want {
         None,  // let go (one still being made is thrown away when it is done)
-        Soon,  // made in the background if it is not there, and kept
+        Soon,  // made in the background if it is not there (see setMakeAhead), and kept
         Now,   // there when this returns: waits for the background, or makes it here
     };
 
     explicit PagePictures(std::launch policy = std::launch::async) : policy_(policy) {}
+    // Whether Soon makes pictures ahead of time (on by default). Off where nobody looks at the
+    // frames as they come, as in a bot's session: a picture is then made only when wanted Now.
+    void setMakeAhead(bool on) { ahead_ = on; }
     PagePictures(const PagePictures&) = delete;
     PagePictures& operator=(const PagePictures&) = delete;
     ~PagePictures();
@@ -62,6 +65,7 @@ private:
     mutable std::vector<Entry> entries_;
     mutable int late_ = 0;
     std::launch policy_;
+    bool ahead_ = true;
 };
 
 }  // namespace game

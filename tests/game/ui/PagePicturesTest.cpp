@@ -76,4 +76,22 @@ TEST(PagePictures, MadeAheadWhenWantedSoonOnTheSpotOnlyWhenNotAndLetGo) {
     }
 }
 
+// Where nothing is made ahead (nobody looks at the frames as they come), Soon makes nothing and
+// keeps what is there; Now still makes the picture there and then.
+TEST(PagePictures, WithoutMakingAheadSoonMakesNothingAndNowStillMakesThePicture) {
+    Fixture f(std::launch::async);
+    f.lib.setMakeAhead(false);
+    f.lib.want(0, Want::Soon);
+    EXPECT_TRUE(f.lib.idle()) << "nothing on its way";
+    EXPECT_EQ(f.made[0], 0);
+    f.lib.want(0, Want::Now);
+    EXPECT_TRUE(f.lib.present(0));
+    EXPECT_EQ(f.lib.madeLate(), 1);
+    f.lib.want(0, Want::Soon);
+    EXPECT_TRUE(f.lib.present(0)) << "what is held stays";
+    f.lib.want(0, Want::None);
+    EXPECT_TRUE(f.lib.idle());
+    EXPECT_EQ(f.made[0], 1);
+}
+
 }  // namespace
