@@ -201,7 +201,7 @@ AnimationState* Animation::state(const std::string& name) {
     if (s) {
         // The caller may enable it through the pointer at any time.
         statesHandedOut_ = true;
-        watchStates_ = true;
+        watchStates();
     }
     return s;
 }
@@ -218,7 +218,7 @@ AnimationState* Animation::findState(const std::string& name) {
 bool Animation::play(const std::string& name) {
     AnimationState* target = findState(name);
     if (!target) return false;
-    watchStates_ = true;
+    watchStates();
     for (auto& s : states_) {
         s.enabled = false;
         s.time = 0;
@@ -266,13 +266,23 @@ void Animation::onDisable() {
     stop();
 }
 
+void Animation::watchStates() {
+    watchStates_ = true;
+    setUpdating(true);
+}
+
 void Animation::update() {
-    ensureStates();
     // Most animations have played out and wait to be played again (or to go with their object):
-    // they need nothing more, not even a look at their states.
-    if (!watchStates_) return;
+    // they need nothing more, not even a look at their states, and leave the frame's pass until
+    // they are played or a state is handed out (a clip changed meanwhile is seen then).
+    if (!watchStates_) {
+        setUpdating(false);
+        return;
+    }
+    ensureStates();
     if (std::none_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.enabled; })) {
         watchStates_ = statesHandedOut_;
+        if (!watchStates_) setUpdating(false);
         return;
     }
     const Clock& c = world().clock();

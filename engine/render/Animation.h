@@ -128,6 +128,7 @@ private:
     // Whether update must look at the states. A state is only enabled by play() or through a
     // pointer from state(); once every state is off and no such pointer is out, an update has
     // nothing to do until the next play() or state(). Pointers go with the next rebuild.
+    void watchStates();  // back to looking at the states each frame
     bool watchStates_ = true;
     bool statesHandedOut_ = false;
     // The clip fields the states were built from, to rebuild only when they change.

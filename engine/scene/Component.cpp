@@ -11,6 +11,14 @@ void Component::setEnabled(bool e) {
         enabled_ = e;
 }
 
+void Component::setUpdating(bool on) {
+    if (object_) object_->world().setUpdating(*this, on);
+}
+
+bool Component::updating() const {
+    return object_ && object_->world().updating(*this);
+}
+
 void Component::startRoutine(std::string name, Routine r) {
     world().startRoutine(*this, std::move(name), std::move(r));
 }

@@ -7,6 +7,7 @@
 // Derive from Behaviour<T> to get loading, cloning, remapping and listing from that list. Public operations
 // that scene controls call by name are listed the same way (Operations.h):
 //   template <class V> void operations(V& v) { v("ShowPage", &ManagerUI::ShowPage); }
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,11 @@ public:
     void setEnabled(bool e);
     bool isActiveAndEnabled() const { return enabledCalled_; }
     bool started() const { return started_; }
+    // Whether update() is called each frame (true from the start, for a type that has it). A
+    // component with nothing to do until it is told something leaves (false) and joins again
+    // (true) when told, keeping its place in creation order.
+    void setUpdating(bool on);
+    bool updating() const;
 
     // Routines owned by this component: they stop when its object is deactivated or destroyed.
     // The routine's first step runs inside this call.
@@ -102,6 +108,7 @@ private:
     friend class World;
     friend class Scheduler;
     friend class Object;
+    friend class ObjectTable;
     Object* object_ = nullptr;
     Handle handle_;
     bool enabled_ = true;
@@ -109,7 +116,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
     bool destroyPending_ = false;
-    bool inOrder_ = false;  // listed in the world's per-frame order
+    bool inOrder_ = false;     // listed in the world's per-frame order
+    std::uint8_t passes_ = 0;  // the ObjectTable passes whose lists hold it (a bit each)
+    std::uint64_t order_ = 0;  // its creation number in that order
 };
 
 // Gives a component its type name, its clone and its field visits from one `fields` list.

@@ -54,31 +54,97 @@ void ObjectTable::clear() {
     for (auto& s : slots_) s.owned.reset();
 }
 
+bool ObjectTable::hasHook(Pass p, const Component& c) {
+    switch (p) {
+        case Pass::Start:
+            return true;
+        case Pass::Update:
+            return c.frameHooks() & Component::kUpdateHook;
+        case Pass::LateUpdate:
+            return c.frameHooks() & Component::kLateUpdateHook;
+        case Pass::FixedUpdate:
+            return c.frameHooks() & Component::kFixedUpdateHook;
+    }
+    return false;
+}
+
 void ObjectTable::addToOrder(Component& c) {
-    lists_[static_cast<int>(Pass::Start)].push_back(&c);
-    const unsigned hooks = c.frameHooks();
-    if (hooks & Component::kUpdateHook) lists_[static_cast<int>(Pass::Update)].push_back(&c);
-    if (hooks & Component::kLateUpdateHook) lists_[static_cast<int>(Pass::LateUpdate)].push_back(&c);
-    if (hooks & Component::kFixedUpdateHook) lists_[static_cast<int>(Pass::FixedUpdate)].push_back(&c);
+    // The newest component: its entries go at the ends of the lists.
+    c.order_ = nextOrder_++;
+    for (Pass p : {Pass::Start, Pass::Update, Pass::LateUpdate, Pass::FixedUpdate})
+        if (hasHook(p, c)) {
+            lists_[static_cast<int>(p)].push_back({c.order_, &c});
+            c.passes_ |= bit(p);
+        }
+}
+
+std::vector<ObjectTable::Listed>::iterator ObjectTable::find(Pass pass, const Component& c) {
+    auto& list = lists_[static_cast<int>(pass)];
+    auto it = std::lower_bound(list.begin(), list.end(), c.order_,
+                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
+    return it != list.end() && it->order == c.order_ && it->c == &c ? it : list.end();
+}
+
+void ObjectTable::join(Pass pass, Component& c) {
+    if (c.order_ == 0 || listedIn(pass, c) || !hasHook(pass, c)) return;
+    auto& list = lists_[static_cast<int>(pass)];
+    auto it = std::lower_bound(list.begin(), list.end(), c.order_,
+                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
+    if (it != list.end() && it->order == c.order_) {
+        it->c = &c;  // its own hole, left by a leave in this frame
+    } else {
+        const auto at = static_cast<std::size_t>(it - list.begin());
+        list.insert(it, {c.order_, &c});
+        if (Walk& w = walks_[static_cast<int>(pass)]; w.on) {
+            if (at <= w.i) {
+                ++w.i;  // behind the walk: the entry being walked moved up one
+                ++w.n;
+            } else if (c.order_ < w.firstNew) {
+                ++w.n;
+            }
+        }
+    }
+    c.passes_ |= bit(pass);
+}
+
+void ObjectTable::leave(Pass pass, Component& c) {
+    if (!listedIn(pass, c)) return;
+    if (auto it = find(pass, c); it != lists_[static_cast<int>(pass)].end()) it->c = nullptr;
+    c.passes_ &= static_cast<std::uint8_t>(~bit(pass));
+    orderDirty_ = true;
 }
 
 void ObjectTable::removeFromOrder(Component& c) {
-    for (auto& list : lists_) std::replace(list.begin(), list.end(), &c, static_cast<Component*>(nullptr));
-    orderDirty_ = true;
+    for (Pass p : {Pass::Start, Pass::Update, Pass::LateUpdate, Pass::FixedUpdate}) leave(p, c);
+    c.order_ = 0;
 }
 
 void ObjectTable::compactOrder() {
     if (!orderDirty_) return;
-    for (auto& list : lists_) std::erase(list, nullptr);
     orderDirty_ = false;
+    for (int p = 0; p < 4; ++p) {
+        if (walks_[p].on) {
+            orderDirty_ = true;  // its entries are being counted: compacted next time
+            continue;
+        }
+        std::erase_if(lists_[p], [](const Listed& e) { return e.c == nullptr; });
+    }
 }
 
-// The first n of the start list were walked: those that started leave it, the rest keep their
-// order (with those appended during the pass after them).
+// The first n of the start list were walked: those that started leave it, and those not
+// enabled (they join again when they are); the rest keep their order, with those created
+// during the pass after them.
 void ObjectTable::dropStarted(std::size_t n) {
     auto& list = lists_[static_cast<int>(Pass::Start)];
     const auto end = list.begin() + static_cast<std::ptrdiff_t>(n);
-    list.erase(std::remove_if(list.begin(), end, [](const Component* c) { return c && c->started(); }), end);
+    list.erase(std::remove_if(list.begin(), end,
+                              [](const Listed& e) {
+                                  if (!e.c) return true;
+                                  if (!e.c->started() && e.c->isActiveAndEnabled()) return false;
+                                  e.c->passes_ &= static_cast<std::uint8_t>(~bit(Pass::Start));
+                                  return true;
+                              }),
+               end);
 }
 
 }  // namespace engine

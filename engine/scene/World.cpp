@@ -122,6 +122,7 @@ void World::awakeComponent(Component& c) {
 void World::enableComponent(Component& c) {
     if (c.enabledCalled_ || c.destroyPending_) return;
     c.enabledCalled_ = true;
+    if (!c.started_) objects_.join(ObjectTable::Pass::Start, c);
     dispatch(c, "OnEnable", [&] { c.onEnable(); });
 }
 

@@ -130,6 +130,10 @@ public:
 
     // ---- used by components and the scheduler -----------------------------------------
     void setComponentEnabled(Component& c, bool enabled);
+    void setUpdating(Component& c, bool on) {
+        on ? objects_.join(ObjectTable::Pass::Update, c) : objects_.leave(ObjectTable::Pass::Update, c);
+    }
+    bool updating(const Component& c) const { return objects_.listedIn(ObjectTable::Pass::Update, c); }
     void setObjectActive(Object& o, bool active);
     void setParent(Object& child, Object* parent, bool worldPositionStays);
     void attachComponent(Object& o, std::unique_ptr<Component> c);

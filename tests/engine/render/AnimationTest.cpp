@@ -120,7 +120,8 @@ TEST(Animation, OnceClipSamplesOnTheWayAndStopsAfterItsLength) {
     EXPECT_FLOAT_EQ(o->transform().localPosition.x, 42);
 }
 
-// An animation that has played out stops looking at its states until it is played again; every
+// An animation that has played out stops looking at its states (and leaves the frame's update
+// pass) until it is played again; every
 // way of starting a clip again still gets it going: play(), and enabling a state through a
 // pointer from state(), whether taken before the clip ended or after.
 TEST(Animation, APlayedOutAnimationStartsAgainByAnyWayOfEnablingAClip) {
@@ -144,7 +145,9 @@ TEST(Animation, APlayedOutAnimationStartsAgainByAnyWayOfEnablingAClip) {
 
     ASSERT_TRUE(anim->play());
     playOut();
+    EXPECT_FALSE(anim->updating()) << "played out, with no state handed out: out of the frame's pass";
     ASSERT_TRUE(anim->play());
+    EXPECT_TRUE(anim->updating());
     expectMoving("played again");
 
     AnimationState* early = anim->state();  // taken while it plays
