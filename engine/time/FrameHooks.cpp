@@ -1,13 +1,15 @@
 #include "engine/time/FrameHooks.h"
 
+#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace engine {
 namespace {
 std::mutex g_hooksMutex;
-std::vector<std::function<void()>>& hooks() {
-    static std::vector<std::function<void()>> h;
+// Only ever appended to: a deque keeps the hooks in place as it grows, so each one is called
+// where it is, outside the lock.
+std::deque<std::function<void()>>& hooks() {
+    static std::deque<std::function<void()>> h;
     return h;
 }
 }  // namespace
@@ -18,13 +20,20 @@ void addServiceFrameHook(std::function<void()> hook) {
 }
 
 void runServiceFrameHooks() {
-    std::vector<std::function<void()>> now;
+    // The hooks there as the frame's turn comes: one registered by a hook runs from the next.
+    std::size_t n;
     {
-        // Copied so that a hook may register another (it runs from the next frame).
         std::lock_guard lock(g_hooksMutex);
-        now = hooks();
+        n = hooks().size();
     }
-    for (auto& h : now) h();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::function<void()>* h;
+        {
+            std::lock_guard lock(g_hooksMutex);
+            h = &hooks()[i];
+        }
+        (*h)();
+    }
 }
 
 }  // namespace engine
