@@ -51,54 +51,69 @@ Canvas* RectTransform::canvas() const {
     return nullptr;
 }
 
-namespace {
-
 // Maps a level's reference-pixel coordinates to screen pixels, per axis: screen = local * s + o.
-struct Mapping {
+struct RectTransform::Mapping {
     float sx = 1, sy = 1, ox = 0, oy = 0;
 };
 
-// The rectangle of `o` in its own reference pixels, and the mapping of those to the screen.
-void layout(const Object& o, Rect& rect, Mapping& m) {
-    const ScreenState& screen = o.world().screen();
-    if (const auto* c = o.getComponent<Canvas>()) {
-        const float s = c->scaleFactor();
+void RectTransform::findChain() const {
+    chain_.clear();
+    chainCanvas_ = ownCanvas_ = nullptr;
+    for (const Object* o = &gameObject(); o; o = o->transform().parentObject()) {
+        if (const auto* c = o->getComponent<Canvas>()) {
+            (o == &gameObject() ? ownCanvas_ : chainCanvas_) = c;
+            break;
+        }
+        chain_.push_back({o, o->getComponent<RectTransform>()});
+    }
+    chainVersion_ = gameObject().world().shapeVersion();
+}
+
+// From the canvas (or the screen, outside any) down the chain: each level's rectangle in its
+// parent's, its local scale working about its pivot and carrying over to everything below.
+void RectTransform::layout(Rect& rect, Mapping& m) const {
+    World& w = gameObject().world();
+    if (chainVersion_ != w.shapeVersion()) findChain();
+    const ScreenState& screen = w.screen();
+    if (const Canvas* own = ownCanvas_) {
+        const float s = own->scaleFactor();
         m = {s, s, 0, 0};
         rect = {0, 0, screen.width / s, screen.height / s};
         return;
     }
-    if (const Object* p = o.transform().parentObject()) {
-        layout(*p, rect, m);
+    if (const Canvas* c = chainCanvas_) {
+        const float s = c->scaleFactor();
+        m = {s, s, 0, 0};
+        rect = {0, 0, screen.width / s, screen.height / s};
     } else {
         // Outside any canvas: laid out in the screen at scale 1.
         m = {};
         rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     }
-    const auto* rt = o.getComponent<RectTransform>();
-    if (!rt) return;  // a plain object passes its parent's rectangle through
-    rect = rt->rectInParent(rect);
-    // The local scale works about the pivot and carries over to everything below.
-    const Vec3 k = o.transform().localScale;
-    const float px = rect.x + rt->pivot.x * rect.width, py = rect.y + rt->pivot.y * rect.height;
-    m.ox += m.sx * px * (1 - k.x);
-    m.oy += m.sy * py * (1 - k.y);
-    m.sx *= k.x;
-    m.sy *= k.y;
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+        const RectTransform* rt = it->rect;
+        if (!rt) continue;
+        rect = rt->rectInParent(rect);
+        const Vec3 k = it->object->transform().localScale;
+        const float px = rect.x + rt->pivot.x * rect.width, py = rect.y + rt->pivot.y * rect.height;
+        m.ox += m.sx * px * (1 - k.x);
+        m.oy += m.sy * py * (1 - k.y);
+        m.sx *= k.x;
+        m.sy *= k.y;
+    }
 }
-
-}  // namespace
 
 Rect RectTransform::rect() const {
     Rect r;
     Mapping m;
-    layout(gameObject(), r, m);
+    layout(r, m);
     return {-pivot.x * r.width, -pivot.y * r.height, r.width, r.height};
 }
 
 Rect RectTransform::screenRect() const {
     Rect r;
     Mapping m;
-    layout(gameObject(), r, m);
+    layout(r, m);
     const float x0 = r.x * m.sx + m.ox, x1 = r.xMax() * m.sx + m.ox;
     const float y0 = r.y * m.sy + m.oy, y1 = r.yMax() * m.sy + m.oy;
     return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};

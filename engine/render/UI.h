@@ -1,7 +1,9 @@
 #pragma once
 // The UI canvas: rectangles laid out by anchors inside their parent's rectangle (the canvas
 // is the whole screen), with images and text drawn in them after the scene.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 #include "engine/scene/Fields.h"
@@ -85,6 +87,22 @@ public:
     // The rectangle in its own units (reference pixels), relative to its pivot.
     Rect rect() const;
     Canvas* canvas() const;
+
+private:
+    struct Mapping;
+    // The rectangle in its own reference pixels, and the mapping of those to the screen.
+    void layout(Rect& rect, Mapping& m) const;
+    // The objects from this one up to the canvas (or the root), with their rectangles, found
+    // again when the hierarchy's shape has changed (World::shapeVersion).
+    struct Level {
+        const Object* object;
+        const RectTransform* rect;  // none: the parent's rectangle passes through
+    };
+    mutable std::vector<Level> chain_;
+    mutable const Canvas* chainCanvas_ = nullptr;
+    mutable const Canvas* ownCanvas_ = nullptr;  // a canvas on this object: it is the whole screen
+    mutable std::uint64_t chainVersion_ = 0;
+    void findChain() const;
 };
 
 class UIImage : public Behaviour<UIImage> {

@@ -103,6 +103,7 @@ void World::attachComponent(Object& o, std::unique_ptr<Component> c) {
     ref.object_ = &o;
     ref.handle_ = objects_.allocate(&ref);
     o.components_.push_back(std::move(c));
+    ++shapeVersion_;
     if (o.sceneId_ < 0) return;  // templates and objects being built wait for their scene
     registerComponent(o, ref);
     if (o.activeInHierarchy_) {
@@ -189,6 +190,7 @@ void World::setParent(Object& child, Object* parent, bool worldPositionStays) {
     else
         detachFromScene(&child);
     t.parent_ = parent;
+    ++shapeVersion_;
     if (parent) {
         parent->transform_.children_.push_back(&child);
         if (parent->sceneId_ != child.sceneId_ || parent->template_ != child.template_) {
@@ -254,6 +256,7 @@ Object* World::attachClone(Object* root, Object* parent, const std::optional<std
     if (parent) {
         root->transform_.parent_ = parent;
         parent->transform_.children_.push_back(root);
+        ++shapeVersion_;
     }
     // Placed before its callbacks run, so its awake already sees where it stands.
     if (pose) {
@@ -301,6 +304,7 @@ void World::destroyComponentNow(Component* c) {
 }
 
 void World::destroyNow(Object* o) {
+    ++shapeVersion_;
     if (o->activeInHierarchy_) {
         o->destroyPending_ = true;
         refreshActive(*o, false);  // onDisable for the whole tree first
@@ -330,6 +334,7 @@ void World::removeDestroyed() {
             destroyComponentNow(c);
             auto& v = o->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+            ++shapeVersion_;
         }
         auto objs = std::move(objects_.destroyQueue);
         objects_.destroyQueue.clear();

@@ -110,6 +110,9 @@ public:
     Clock& clock() { return frame_.clock; }
     InputState& input() { return frame_.input; }
     ScreenState& screen() { return frame_.screen; }
+    // Changes whenever an object gains or loses a component or changes parent: what is worked
+    // out from the shape of the hierarchy (a UI rectangle's chain of parents) is kept until then.
+    std::uint64_t shapeVersion() const { return shapeVersion_; }
     Assets& assets() { return services_.assets; }
     ApplicationState& application() { return services_.application; }
     AudioSystem& audio() { return *audio_; }
@@ -197,6 +200,7 @@ private:
     static World* current_;
 
     ObjectTable objects_;
+    std::uint64_t shapeVersion_ = 1;
     SceneSet scenes_;
     FrameContext frame_;
     Scheduler scheduler_{frame_.clock};

@@ -123,6 +123,48 @@ TEST(RectTransform, LocalScaleScalesAboutThePivotAndCarriesToChildren) {
     expectRect(child->screenRect(), {100, 90, 20, 20});
 }
 
+// A rectangle keeps what it found of its parents between frames: every change in the shape of
+// the hierarchy is seen at the next question (a new parent, a canvas or rectangle added to a
+// parent or removed from it), as are new field values at once.
+TEST(RectTransform, TheLayoutFollowsChangesInTheHierarchyAndInItsParentsFields) {
+    UnitCanvas ui;
+    RectTransform* panel = ui.element("Panel");
+    panel->anchorMin = {0, 0};
+    panel->anchorMax = {0.5f, 1};
+    panel->sizeDelta = {0, 0};
+    RectTransform* box = ui.element("Box", &panel->gameObject());
+    box->anchorMin = {0, 0};
+    box->anchorMax = {1, 1};
+    box->sizeDelta = {0, 0};
+    expectRect(box->screenRect(), {0, 0, 400, 600});
+    panel->anchorMax = {0.25f, 1};  // a field: seen at once
+    expectRect(box->screenRect(), {0, 0, 200, 600});
+
+    box->transform().setParent(&ui.root->transform(), false);
+    expectRect(box->screenRect(), {0, 0, 800, 600});  // moved to the canvas itself
+    box->transform().setParent(&panel->transform(), false);
+    expectRect(box->screenRect(), {0, 0, 200, 600});
+
+    // A canvas of its own on the panel, at half scale: the panel is its whole screen.
+    auto* inner = panel->gameObject().addComponent<Canvas>();
+    inner->referenceResolution = {1600, 1200};
+    expectRect(box->screenRect(), {0, 0, 800, 600});
+    ui.w.destroy(inner);
+    ui.w.step(0.1);  // removed at the end of the frame
+    expectRect(box->screenRect(), {0, 0, 200, 600});
+
+    // The panel's rectangle removed: its parent's passes through.
+    Object* panelObject = &panel->gameObject();
+    ui.w.destroy(panel);
+    ui.w.step(0.1);
+    expectRect(box->screenRect(), {0, 0, 800, 600});
+    panel = panelObject->addComponent<RectTransform>();
+    panel->anchorMin = {0.5f, 0};
+    panel->anchorMax = {1, 1};
+    panel->sizeDelta = {0, 0};
+    expectRect(box->screenRect(), {400, 0, 400, 600});  // a rectangle added again
+}
+
 TEST(Canvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
     World w;
     auto* c = w.createObject("Canvas")->addComponent<Canvas>();
