@@ -23,6 +23,15 @@ float referenceWidth(const engine::Object& o) {
 
 }  // namespace
 
+void Carrusel::onEnable() {
+    const engine::Object* window = cartoonWindow.get();
+    if (started() || !window || !window->getComponent<engine::RectTransform>()) return;  // start tells
+    const float pitch = referenceWidth(*window) + static_cast<float>(spaceBetweenProfileImages);
+    for (int i = 0; i < PageNumber(); ++i)
+        if (engine::RectTransform* page = introImages[static_cast<std::size_t>(i)].get())
+            page->anchoredPosition = {screenPosition + pitch * static_cast<float>(i), 0};
+}
+
 void Carrusel::start() {
     engine::Object* window = engine::require(cartoonWindow.get(), "Carrusel: no cartoonWindow");
     wide = referenceWidth(*window);

@@ -56,6 +56,10 @@ public:
         v("canSwipe", &Carrusel::canSwipe);
     }
 
+    // Shown before its first frame (its start comes in the next frame's step 3): the pages are
+    // put in their row at once, so that frame does not show them piled up where the scene has
+    // them. Only their places: the fields and the pages' looks are the start's to set.
+    void onEnable() override;
     void start() override;
     void update() override;
 

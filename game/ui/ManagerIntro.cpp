@@ -90,9 +90,7 @@ void ManagerIntro::keepPictures(bool starting) {
     // The page in sight when it is opened (the carousel's first frame moves one page on).
     const int first = std::clamp(contadorInicial + 1, 0, std::max(0, n - 1));
     int around = -1;  // the page whose neighbours are wanted soon; none: only what is in sight
-    int reach = 1;
-    if (starting && !Vista())
-        reach = n;  // shown first: its first frame has every page, before the carousel spreads them
+    const int reach = 1;
     if (starting || current == paginaMenu || (current == paginaIntro && !c->started()))
         around = first;
     else if (current == paginaIntro)

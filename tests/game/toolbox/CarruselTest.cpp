@@ -43,7 +43,8 @@ protected:
     }
     void TearDown() override { engine::Log::setQuiet(false); }
 
-    Carrusel* make(int pageCount, int n = 4) {
+    // The pages and the carousel, just shown: its first frame (its start) not yet run.
+    Carrusel* build(int pageCount, int n = 4) {
         auto* canvas = w.createObject("Canvas");
         canvas->addComponent<engine::Canvas>();
         auto* window = w.createObject("Window");
@@ -63,6 +64,10 @@ protected:
         for (auto* p : pages) c->introImages.emplace_back(p->getComponent<engine::RectTransform>());
         c->pageCount = pageCount;
         holder->setActive(true);
+        return c;
+    }
+    Carrusel* make(int pageCount, int n = 4) {
+        Carrusel* c = build(pageCount, n);
         frames(1);
         return c;
     }
@@ -86,6 +91,24 @@ protected:
     float scale(int i) const { return pages[static_cast<std::size_t>(i)]->transform().localScale.x; }
     float alpha(int i) const { return pages[static_cast<std::size_t>(i)]->getComponent<engine::UIImage>()->color.a; }
 };
+
+// Shown, the pages stand in their row at once, so the frame before the carousel's first one
+// does not show them piled up where the scene put them; the fields and the pages' looks wait for
+// its start.
+TEST_F(CarruselTest, ShownItsPagesStandInTheirRowBeforeItsFirstFrame) {
+    Carrusel* c = build(-1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(pages[static_cast<std::size_t>(i)]->getComponent<engine::RectTransform>()->anchoredPosition.x,
+                        630.0f * static_cast<float>(i))
+            << i;
+    EXPECT_FALSE(c->startWelcomeScreen);
+    EXPECT_FLOAT_EQ(c->wide, 0);
+    EXPECT_FLOAT_EQ(scale(0), 1);
+    EXPECT_FLOAT_EQ(alpha(1), 1);
+    frames(1);
+    EXPECT_TRUE(c->started());
+    EXPECT_FLOAT_EQ(c->wide, 600);
+}
 
 TEST_F(CarruselTest, FirstFrameMakesUpASwipeTowardsTheNextPage) {
     struct Case {
