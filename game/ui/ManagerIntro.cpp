@@ -57,7 +57,11 @@ void ManagerIntro::update() {
     Carrusel* c = carrusel.get();
     if (!pages || !c || pages->currentPage != paginaIntro) return;
     fit(*c);
-    if (!c->startWelcomeScreen) return;
+    if (!c->startWelcomeScreen) {
+        // Shown before the carousel's first frame: its pages already stand in their row.
+        if (!c->started()) showProgress(*c, firstPage(*c));
+        return;
+    }
 
     using engine::KeyCode;
     const engine::Vec2 wheel = engine::Input::mouseScrollDelta();
@@ -65,7 +69,7 @@ void ManagerIntro::update() {
         c->Step(+1);
     else if (engine::Input::getKeyDown(KeyCode::LeftArrow) || wheel.y > 0 || wheel.x < 0)
         c->Step(-1);
-    showProgress(*c);
+    showProgress(*c, c->PageInView());
 }
 
 void ManagerIntro::lateUpdate() {
@@ -87,8 +91,7 @@ void ManagerIntro::keepPictures(bool starting) {
     // During a game nothing is held, and there is nothing to look at.
     if (!starting && lib->idle() && current != paginaIntro && current != paginaMenu) return;
     const int n = c->PageNumber();
-    // The page in sight when it is opened (the carousel's first frame moves one page on).
-    const int first = std::clamp(contadorInicial + 1, 0, std::max(0, n - 1));
+    const int first = firstPage(*c);
     int around = -1;  // the page whose neighbours are wanted soon; none: only what is in sight
     const int reach = 1;
     if (starting || current == paginaMenu || (current == paginaIntro && !c->started()))
@@ -184,8 +187,11 @@ void ManagerIntro::fit(const Carrusel& c) {
     row->transform().localScale = {k, k, 1};
 }
 
-void ManagerIntro::showProgress(const Carrusel& c) {
-    const int inView = c.PageInView();
+int ManagerIntro::firstPage(const Carrusel& c) const {
+    return std::clamp(contadorInicial + 1, 0, std::max(0, c.PageNumber() - 1));
+}
+
+void ManagerIntro::showProgress(const Carrusel& c, int inView) {
     for (std::size_t i = 0; i < puntos.size(); ++i)
         if (engine::UIImage* dot = puntos[i].get()) dot->color.a = static_cast<int>(i) == inView ? 1.0f : 0.35f;
     if (engine::Object* play = botonJugar.get()) {

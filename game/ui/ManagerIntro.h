@@ -85,7 +85,10 @@ public:
 
 private:
     ManagerUI* ui() const;
-    void showProgress(const Carrusel& c);
+    // The dots and the Play button for the page in view (inView: the carousel's).
+    void showProgress(const Carrusel& c, int inView);
+    // The page in sight when the carousel is opened (its first frame moves one page on).
+    int firstPage(const Carrusel& c) const;
     void fit(const Carrusel& c);
     void arrange();
     // Asks for the pictures the pages need now and soon, and lets the others go.

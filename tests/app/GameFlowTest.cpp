@@ -144,6 +144,34 @@ TEST_F(GameFlow, TheFirstStartShowsTheHowToPlayOnItsFirstPageAndSkipLeadsToTheMe
     launch(false);
 }
 
+// The how-to-play's very first frame, before the carousel's own, shows it as the next ones do:
+// the first page in view with the next one beside it, one dot lit, no Play button, and only
+// those two pages' pictures made.
+TEST_F(GameFlow, TheHowToPlaysFirstFrameAlreadyShowsItsFirstPage) {
+    open();
+    frames(1);
+    ASSERT_EQ(ui()->currentPage, "Intro");
+    engine::World& w = app->world();
+    auto* intro = w.find("UI")->getComponent<game::ManagerIntro>();
+    game::Carrusel* carrusel = intro->carrusel.get();
+    ASSERT_NE(carrusel, nullptr);
+    EXPECT_FALSE(carrusel->started()) << "its first frame is the next one";
+    EXPECT_FALSE(intro->botonJugar->activeSelf());
+    EXPECT_FLOAT_EQ(intro->puntos[0]->color.a, 1);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_LT(intro->puntos[i]->color.a, 1) << i;
+    auto lib = w.assets().find<game::PagePictures>(game::PagePictures::kIntroPages);
+    ASSERT_NE(lib, nullptr);
+    float lastX = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+        const engine::Rect r = carrusel->introImages[static_cast<std::size_t>(i)]->screenRect();
+        EXPECT_GT(r.x, lastX + r.width * 0.5f) << "page " << i << " stands right of the one before";
+        lastX = r.x;
+        const bool inSight = r.xMax() > 0 && r.x < 540;
+        EXPECT_EQ(inSight, i < 2) << i;
+        EXPECT_EQ(lib->present(static_cast<std::size_t>(i)), i < 2) << i;
+    }
+}
+
 TEST_F(GameFlow, PlayOnTheLastPageAndTheMenusQuestionMarkOpensItAgainOnItsFirstPage) {
     start();
     ASSERT_EQ(ui()->currentPage, "Intro");

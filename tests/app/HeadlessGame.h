@@ -40,6 +40,13 @@ protected:
     // first frames run and the pages still. introSeen: the how-to-play is marked as seen, after
     // the last session has saved its settings.
     void start(int width = 540, int height = 960, bool introSeen = false) {
+        open(width, height, introSeen);
+        frames(10);
+        settle();
+        ASSERT_NE(game::ManagerGame::main.get(), nullptr);
+    }
+    // The same session before its first frame.
+    void open(int width = 540, int height = 960, bool introSeen = false) {
         app.reset();
         if (introSeen) presetIntroSeen(dir);
         app = std::make_unique<app::GameApp>();
@@ -52,9 +59,6 @@ protected:
         backend.setScreen(width, height);
         std::string error;
         ASSERT_TRUE(app->start(o, &error)) << error;
-        frames(10);
-        settle();
-        ASSERT_NE(game::ManagerGame::main.get(), nullptr);
     }
     void frames(int n) { backend.run(app->world(), n); }
     // Until no page is moving (at most ten seconds of game time).
