@@ -45,10 +45,10 @@ Rect RectTransform::rectInParent(Rect parent) const {
     return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
+// The nearest canvas, on this object or up from it: the top of the chain.
 Canvas* RectTransform::canvas() const {
-    for (const Object* o = &gameObject(); o; o = o->transform().parentObject())
-        if (auto* c = o->getComponent<Canvas>()) return c;
-    return nullptr;
+    keepChain();
+    return ownCanvas_ ? ownCanvas_ : chainCanvas_;
 }
 
 // Maps a level's reference-pixel coordinates to screen pixels, per axis: screen = local * s + o.
@@ -60,7 +60,7 @@ void RectTransform::findChain() const {
     chain_.clear();
     chainCanvas_ = ownCanvas_ = nullptr;
     for (const Object* o = &gameObject(); o; o = o->transform().parentObject()) {
-        if (const auto* c = o->getComponent<Canvas>()) {
+        if (auto* c = o->getComponent<Canvas>()) {
             (o == &gameObject() ? ownCanvas_ : chainCanvas_) = c;
             break;
         }
@@ -71,10 +71,13 @@ void RectTransform::findChain() const {
 
 // From the canvas (or the screen, outside any) down the chain: each level's rectangle in its
 // parent's, its local scale working about its pivot and carrying over to everything below.
+void RectTransform::keepChain() const {
+    if (chainVersion_ != gameObject().world().shapeVersion()) findChain();
+}
+
 void RectTransform::layout(Rect& rect, Mapping& m) const {
-    World& w = gameObject().world();
-    if (chainVersion_ != w.shapeVersion()) findChain();
-    const ScreenState& screen = w.screen();
+    keepChain();
+    const ScreenState& screen = gameObject().world().screen();
     if (const Canvas* own = ownCanvas_) {
         const float s = own->scaleFactor();
         m = {s, s, 0, 0};

@@ -99,10 +99,11 @@ private:
         const RectTransform* rect;  // none: the parent's rectangle passes through
     };
     mutable std::vector<Level> chain_;
-    mutable const Canvas* chainCanvas_ = nullptr;
-    mutable const Canvas* ownCanvas_ = nullptr;  // a canvas on this object: it is the whole screen
+    mutable Canvas* chainCanvas_ = nullptr;
+    mutable Canvas* ownCanvas_ = nullptr;  // a canvas on this object: it is the whole screen
     mutable std::uint64_t chainVersion_ = 0;
     void findChain() const;
+    void keepChain() const;  // finds it again if the hierarchy's shape changed
 };
 
 class UIImage : public Behaviour<UIImage> {

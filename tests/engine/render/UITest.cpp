@@ -149,9 +149,12 @@ TEST(RectTransform, TheLayoutFollowsChangesInTheHierarchyAndInItsParentsFields) 
     auto* inner = panel->gameObject().addComponent<Canvas>();
     inner->referenceResolution = {1600, 1200};
     expectRect(box->screenRect(), {0, 0, 800, 600});
+    EXPECT_EQ(box->canvas(), inner);
+    EXPECT_EQ(panel->canvas(), inner) << "its own";
     ui.w.destroy(inner);
     ui.w.step(0.1);  // removed at the end of the frame
     expectRect(box->screenRect(), {0, 0, 200, 600});
+    EXPECT_EQ(box->canvas(), ui.root->getComponent<Canvas>());
 
     // The panel's rectangle removed: its parent's passes through.
     Object* panelObject = &panel->gameObject();
