@@ -267,22 +267,16 @@ void Animation::onDisable() {
 }
 
 void Animation::watchStates() {
-    watchStates_ = true;
     setUpdating(true);
 }
 
 void Animation::update() {
+    ensureStates();
     // Most animations have played out and wait to be played again (or to go with their object):
     // they need nothing more, not even a look at their states, and leave the frame's pass until
     // they are played or a state is handed out (a clip changed meanwhile is seen then).
-    if (!watchStates_) {
-        setUpdating(false);
-        return;
-    }
-    ensureStates();
     if (std::none_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.enabled; })) {
-        watchStates_ = statesHandedOut_;
-        if (!watchStates_) setUpdating(false);
+        if (!statesHandedOut_) setUpdating(false);
         return;
     }
     const Clock& c = world().clock();

@@ -125,11 +125,11 @@ private:
     void rebuildStates();
     AnimationState* findState(const std::string& name);
     std::vector<AnimationState> states_;
-    // Whether update must look at the states. A state is only enabled by play() or through a
-    // pointer from state(); once every state is off and no such pointer is out, an update has
-    // nothing to do until the next play() or state(). Pointers go with the next rebuild.
-    void watchStates();  // back to looking at the states each frame
-    bool watchStates_ = true;
+    // Whether update must look at the states is whether it is in the frame's update pass. A
+    // state is only enabled by play() or through a pointer from state(); once every state is off
+    // and no such pointer is out, an update has nothing to do until the next play() or state(),
+    // and the animation leaves the pass. Pointers go with the next rebuild.
+    void watchStates();  // back into the update pass
     bool statesHandedOut_ = false;
     // The clip fields the states were built from, to rebuild only when they change.
     Asset<AnimationClip> builtClip_;

@@ -48,7 +48,7 @@ Rect RectTransform::rectInParent(Rect parent) const {
 // The nearest canvas, on this object or up from it: the top of the chain.
 Canvas* RectTransform::canvas() const {
     keepChain();
-    return ownCanvas_ ? ownCanvas_ : chainCanvas_;
+    return canvas_;
 }
 
 // Maps a level's reference-pixel coordinates to screen pixels, per axis: screen = local * s + o.
@@ -58,33 +58,25 @@ struct RectTransform::Mapping {
 
 void RectTransform::findChain() const {
     chain_.clear();
-    chainCanvas_ = ownCanvas_ = nullptr;
+    canvas_ = nullptr;
     for (const Object* o = &gameObject(); o; o = o->transform().parentObject()) {
-        if (auto* c = o->getComponent<Canvas>()) {
-            (o == &gameObject() ? ownCanvas_ : chainCanvas_) = c;
-            break;
-        }
+        if ((canvas_ = o->getComponent<Canvas>())) break;
         chain_.push_back({o, o->getComponent<RectTransform>()});
     }
     chainVersion_ = gameObject().world().shapeVersion();
 }
 
-// From the canvas (or the screen, outside any) down the chain: each level's rectangle in its
-// parent's, its local scale working about its pivot and carrying over to everything below.
 void RectTransform::keepChain() const {
     if (chainVersion_ != gameObject().world().shapeVersion()) findChain();
 }
 
+// From the canvas (or the screen, outside any) down the chain: each level's rectangle in its
+// parent's, its local scale working about its pivot and carrying over to everything below. A
+// canvas on the object itself leaves no chain: its rectangle is the whole screen.
 void RectTransform::layout(Rect& rect, Mapping& m) const {
     keepChain();
     const ScreenState& screen = gameObject().world().screen();
-    if (const Canvas* own = ownCanvas_) {
-        const float s = own->scaleFactor();
-        m = {s, s, 0, 0};
-        rect = {0, 0, screen.width / s, screen.height / s};
-        return;
-    }
-    if (const Canvas* c = chainCanvas_) {
+    if (const Canvas* c = canvas_) {
         const float s = c->scaleFactor();
         m = {s, s, 0, 0};
         rect = {0, 0, screen.width / s, screen.height / s};

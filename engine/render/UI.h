@@ -98,9 +98,8 @@ private:
         const Object* object;
         const RectTransform* rect;  // none: the parent's rectangle passes through
     };
-    mutable std::vector<Level> chain_;
-    mutable Canvas* chainCanvas_ = nullptr;
-    mutable Canvas* ownCanvas_ = nullptr;  // a canvas on this object: it is the whole screen
+    mutable std::vector<Level> chain_;  // none when the object has a canvas of its own
+    mutable Canvas* canvas_ = nullptr;  // the nearest canvas, on this object or up from it
     mutable std::uint64_t chainVersion_ = 0;
     void findChain() const;
     void keepChain() const;  // finds it again if the hierarchy's shape changed

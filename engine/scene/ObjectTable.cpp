@@ -78,18 +78,16 @@ void ObjectTable::addToOrder(Component& c) {
         }
 }
 
-std::vector<ObjectTable::Listed>::iterator ObjectTable::find(Pass pass, const Component& c) {
+std::vector<ObjectTable::Listed>::iterator ObjectTable::place(Pass pass, const Component& c) {
     auto& list = lists_[static_cast<int>(pass)];
-    auto it = std::lower_bound(list.begin(), list.end(), c.order_,
-                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
-    return it != list.end() && it->order == c.order_ && it->c == &c ? it : list.end();
+    return std::lower_bound(list.begin(), list.end(), c.order_,
+                            [](const Listed& e, std::uint64_t order) { return e.order < order; });
 }
 
 void ObjectTable::join(Pass pass, Component& c) {
     if (c.order_ == 0 || listedIn(pass, c) || !hasHook(pass, c)) return;
     auto& list = lists_[static_cast<int>(pass)];
-    auto it = std::lower_bound(list.begin(), list.end(), c.order_,
-                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
+    const auto it = place(pass, c);
     if (it != list.end() && it->order == c.order_) {
         it->c = &c;  // its own hole, left by a leave in this frame
     } else {
@@ -109,7 +107,7 @@ void ObjectTable::join(Pass pass, Component& c) {
 
 void ObjectTable::leave(Pass pass, Component& c) {
     if (!listedIn(pass, c)) return;
-    if (auto it = find(pass, c); it != lists_[static_cast<int>(pass)].end()) it->c = nullptr;
+    if (auto it = place(pass, c); it != lists_[static_cast<int>(pass)].end() && it->c == &c) it->c = nullptr;
     c.passes_ &= static_cast<std::uint8_t>(~bit(pass));
     orderDirty_ = true;
 }

@@ -88,8 +88,9 @@ private:
         std::size_t i = 0, n = 0;
         std::uint64_t firstNew = 0;
     };
-    // The entry of c in a pass's list (found by its creation number), or the list's end.
-    std::vector<Listed>::iterator find(Pass pass, const Component& c);
+    // Where c's entry is or would go in a pass's list: the first with its creation number or a
+    // later one.
+    std::vector<Listed>::iterator place(Pass pass, const Component& c);
     std::vector<Listed> lists_[4];  // by Pass
     Walk walks_[4];
     std::uint64_t nextOrder_ = 1;
